@@ -1,0 +1,21 @@
+# Compiles the core and the shared platform code for 16-bit real mode, compile
+# only, so that anything the DOS build cannot take is caught by every build.
+set(VELDOR_CORE_CHECK_FLAGS
+  -m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti -nostdinc++ -fno-pic -fno-pie
+  -std=c++17 -Wall -Wextra -Werror -Os -I${PROJECT_SOURCE_DIR})
+set(VELDOR_CORE_CHECK_OUTPUTS)
+foreach(source ${VELDOR_CORE_SOURCES} ${VELDOR_PLATFORM_SHARED_SOURCES})
+  file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${source})
+  string(REPLACE "/" "_" stem ${relative})
+  set(output ${CMAKE_BINARY_DIR}/core_check/${stem}.o)
+  add_custom_command(
+    OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/core_check
+    COMMAND g++ ${VELDOR_CORE_CHECK_FLAGS} -c ${source} -o ${output}
+    DEPENDS ${source}
+    IMPLICIT_DEPENDS CXX ${source}
+    COMMENT "16-bit freestanding check of ${relative}"
+    VERBATIM)
+  list(APPEND VELDOR_CORE_CHECK_OUTPUTS ${output})
+endforeach()
+add_custom_target(core_check ALL DEPENDS ${VELDOR_CORE_CHECK_OUTPUTS})

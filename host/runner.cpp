@@ -1,0 +1,71 @@
+#include "host/runner.h"
+
+#include <csetjmp>
+
+#include "parking/drive_state.h"
+#include "platform/command_tail.h"
+#include "platform/platform.h"
+#include "platform/standard_output.h"
+#include "run/run_state.h"
+#include "run/video_target.h"
+
+namespace {
+
+char program_path[] = "C:\\VELDOR.COM";
+
+void load_program(sim::Pc& pc) {
+  drive_state = kDriveStateAtLoad;
+  failure_count = kFailureCountAtLoad;
+  run_state = kRunStateAtLoad;
+  video_target = kVideoTargetAtLoad;
+  pc.make_current();
+  pc.exit_status = -1;
+  pc.screen().take_console_attribute();
+  standard_output_start(!pc.output_redirected());
+}
+
+// Kept apart from the callers so that nothing of theirs lives in the frame
+// that longjmp comes back to.
+RunResult enter(sim::Pc& pc, int argument_count, char** arguments) {
+  std::jmp_buf exit_point;
+  RunResult result;
+  pc.exit_point = &exit_point;
+  const int unwound = setjmp(exit_point);
+  if (unwound == 0) {
+    const int status = veldor_main(argument_count, arguments);
+    // Returning from the entry ends the program as program_exit does.
+    standard_output_flush();
+    pc.exit_status = status;
+    result.ending = sim::Unwind::None;
+  } else {
+    result.ending = static_cast<sim::Unwind>(unwound);
+  }
+  pc.exit_point = nullptr;
+  result.exit_status = pc.exit_status;
+  return result;
+}
+
+}  // namespace
+
+RunResult run_program(sim::Pc& pc, const std::vector<std::string>& arguments) {
+  std::vector<std::vector<char>> texts;
+  texts.reserve(arguments.size());
+  std::vector<char*> vector{program_path};
+  for (const std::string& argument : arguments) {
+    texts.emplace_back(argument.begin(), argument.end());
+    texts.back().push_back(0);
+    vector.push_back(texts.back().data());
+  }
+  vector.push_back(nullptr);
+  load_program(pc);
+  return enter(pc, static_cast<int>(arguments.size() + 1), vector.data());
+}
+
+RunResult run_program_with_tail(sim::Pc& pc, const std::string& tail) {
+  static ArgumentVector split;
+  const uint8_t length = static_cast<uint8_t>(
+      tail.size() < kCommandTailMax ? tail.size() : kCommandTailMax);
+  split_command_tail(tail.data(), length, program_path, &split);
+  load_program(pc);
+  return enter(pc, split.count, split.entries);
+}

@@ -1,0 +1,27 @@
+#include "parking/check_result.h"
+
+#include "parking/ata_registers.h"
+#include "parking/drive_state.h"
+#include "parking/error_codes.h"
+#include "platform/platform.h"
+
+uint16_t check_result() {
+  if (drive_state.error_code != kErrorNone) {
+    return 1;
+  }
+  const uint8_t status = drive_state.last_status;
+  if ((status & kStatusDriveFault) != 0) {
+    drive_state.error_code = kErrorDriveFault;
+    return 1;
+  }
+  if ((status & kStatusSeekComplete) == 0) {
+    drive_state.error_code = kErrorNoSeekComplete;
+    return 1;
+  }
+  if ((status & kStatusError) != 0) {
+    drive_state.error_code = port_in(drive_state.port_base + kRegisterError);
+    return 1;
+  }
+  drive_state.error_code = kErrorNone;
+  return 0;
+}

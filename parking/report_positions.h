@@ -1,0 +1,23 @@
+// Where the parking reports land on the status screen, as (column, row).
+#pragma once
+
+#include <stdint.h>
+
+constexpr int16_t kNotFoundColumnPrimary = 17;
+constexpr int16_t kNotFoundColumnSecondary = 45;
+constexpr int16_t kNotFoundRow = 14;
+
+constexpr int16_t kFailureColumnPrimary = 16;
+constexpr int16_t kFailureColumnSecondary = 45;
+constexpr int16_t kFailureRowDrive1 = 11;
+constexpr int16_t kFailureRowDrive2 = 13;
+
+constexpr int16_t kCylinderColumnPrimary = 33;
+constexpr int16_t kCylinderColumnSecondary = 62;
+constexpr int16_t kCylinderRowDrive1 = 10;
+constexpr int16_t kCylinderRowDrive2 = 12;
+
+constexpr int16_t kMessageLineRow = 25;
+constexpr int16_t kAbortedDetailColumn = 19;
+constexpr int16_t kNoSeekCompleteDetailColumn = 33;
+constexpr int16_t kInvalidCylinderDetailColumn = 16;

@@ -1,0 +1,34 @@
+// The operations VELDOR stands on: console, BIOS, I/O ports and text video
+// memory. The core reaches the machine only through these. The DOS build links
+// platform/dos, the host builds link platform/sim.
+#pragma once
+
+#include <stdint.h>
+
+// Console and run-time. Positions are (column, row), counted from 1.
+void console_goto(int16_t column, int16_t row);
+void console_clear();
+void console_clear_eol();
+uint8_t console_read_key();
+uint8_t console_text_mode();
+// Conversions: "%d" (16-bit signed) and "%s" (zero-terminated text).
+void console_print(const char* format, ...);
+int32_t parse_decimal(const char* text);
+[[noreturn]] void program_exit(uint8_t status);
+
+// BIOS.
+void bios_get_cursor_shape(uint8_t* start_line, uint8_t* end_line);
+void bios_set_cursor_shape(uint8_t start_line, uint8_t end_line);
+void bios_wait_us(uint32_t microseconds);
+
+// I/O ports and text video memory.
+uint8_t port_in(uint16_t port);
+void port_out(uint16_t port, uint8_t value);
+void video_write(uint16_t segment, uint16_t offset, uint8_t value);
+
+// Ordinary string helpers (no C library in the DOS build).
+uint16_t text_length(const char* text);
+void text_copy(char* destination, const char* source);
+
+// The program's entry, called by the target's start-up code.
+int veldor_main(int argument_count, char** arguments);

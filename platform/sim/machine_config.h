@@ -1,0 +1,76 @@
+// What a simulated PC is made of: its video state at start-up and its two
+// IDE channels, each drive healthy by default and able to misbehave.
+#pragma once
+
+#include <stdint.h>
+
+#include <initializer_list>
+
+namespace sim {
+
+constexpr uint64_t kForever = ~uint64_t{0};  // busy_reads for ever, dsc_from never
+
+enum class Bus : uint8_t {
+  Absent,     // no controller: the bus floats and reads 0xFF
+  Normal,
+  Zero,       // a controller with no drive on it: every register reads 0
+  EchoStuck,  // the sector number register always reads 0xAA
+};
+
+enum class DeviceType : uint8_t { None, Disk, Cdrom };
+
+enum class Fault : uint8_t { None, DriveFault, Error, WrongReadback };
+
+struct DriveConfig {
+  DeviceType type = DeviceType::None;
+  uint32_t cylinders = 2000;
+  uint8_t beyond_error = 0x10;  // a SEEK at or beyond `cylinders` ends with ERR
+  uint64_t busy_reads = 0;      // status reads showing BSY after each command
+  uint64_t dsc_from = 0;        // after SEEK, DSC shows from this status read on
+  Fault fault = Fault::None;
+  uint8_t error = 0x04;         // error register with Fault::Error
+  uint16_t readback = 0;        // cylinder given back with Fault::WrongReadback
+  uint64_t busy_reads_at_power_on = 0;
+};
+
+struct ControllerConfig {
+  Bus bus = Bus::Absent;
+  DriveConfig master;
+  DriveConfig slave;
+};
+
+struct VideoConfig {
+  uint8_t mode = 3;  // 3 colour, 7 monochrome, 2 grey
+  uint8_t cursor_start = 6;
+  uint8_t cursor_end = 7;
+  uint8_t cursor_column = 1;
+  uint8_t cursor_row = 1;
+  uint8_t attribute = 0x07;  // of the cell under the cursor at start-up
+  uint8_t rows = 25;         // rows the adapter shows
+};
+
+struct MachineConfig {
+  VideoConfig video;
+  ControllerConfig primary;
+  ControllerConfig secondary;
+};
+
+inline DriveConfig healthy_disk(uint32_t cylinders = 2000) {
+  DriveConfig drive;
+  drive.type = DeviceType::Disk;
+  drive.cylinders = cylinders;
+  return drive;
+}
+
+// Colour text, cursor 6-7, attribute 0x07 and four healthy 2,000-cylinder disks.
+inline MachineConfig default_machine() {
+  MachineConfig machine;
+  for (ControllerConfig* controller : {&machine.primary, &machine.secondary}) {
+    controller->bus = Bus::Normal;
+    controller->master = healthy_disk();
+    controller->slave = healthy_disk();
+  }
+  return machine;
+}
+
+}  // namespace sim

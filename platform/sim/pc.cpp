@@ -1,0 +1,107 @@
+#include "platform/sim/pc.h"
+
+namespace sim {
+
+namespace {
+
+constexpr uint16_t kPrimaryBase = 0x1F0;
+constexpr uint16_t kSecondaryBase = 0x170;
+constexpr uint16_t kRegisterMask = 0x0007;
+constexpr uint8_t kStatusRegister = 7;
+constexpr uint8_t kFloatingBus = 0xFF;
+
+}  // namespace
+
+Pc* Pc::current_ = nullptr;
+
+Pc::Pc(const MachineConfig& config)
+    : config_(config),
+      screen_(config.video),
+      primary_(config.primary),
+      secondary_(config.secondary) {}
+
+Pc::~Pc() {
+  if (current_ == this) {
+    current_ = nullptr;
+  }
+}
+
+void Pc::make_current() { current_ = this; }
+
+AtaChannel* Pc::channel_for(uint16_t port) {
+  const uint16_t base = port & static_cast<uint16_t>(~kRegisterMask);
+  AtaChannel* channel = nullptr;
+  if (base == kPrimaryBase) {
+    channel = &primary_;
+  } else if (base == kSecondaryBase) {
+    channel = &secondary_;
+  }
+  return channel != nullptr && channel->present() ? channel : nullptr;
+}
+
+uint8_t Pc::port_in(uint16_t port) {
+  AtaChannel* channel = channel_for(port);
+  const uint8_t offset = static_cast<uint8_t>(port & kRegisterMask);
+  if (offset == kStatusRegister && (port == kPrimaryBase + 7 || port == kSecondaryBase + 7)) {
+    ++status_reads_;
+  }
+  const uint8_t value = channel != nullptr ? channel->read(offset) : kFloatingBus;
+  trace_.record_port(Access::In, port, value);
+  return value;
+}
+
+void Pc::port_out(uint16_t port, uint8_t value) {
+  trace_.record_port(Access::Out, port, value);
+  if (AtaChannel* channel = channel_for(port)) {
+    channel->write(static_cast<uint8_t>(port & kRegisterMask), value);
+  }
+}
+
+void Pc::bios_wait(uint32_t microseconds) {
+  ++bios_waits_;
+  bios_wait_microseconds_ += microseconds;
+  trace_.record_wait(microseconds);
+}
+
+void Pc::type(const std::string& codes) {
+  for (char code : codes) {
+    keys_.push_back(static_cast<uint8_t>(code));
+  }
+}
+
+void Pc::type_key_without_character(uint8_t scan_code) {
+  keys_.push_back(0);
+  keys_.push_back(scan_code);
+}
+
+uint8_t Pc::read_key() {
+  if (keys_.empty()) {
+    uint8_t code = 0;
+    if (!key_source || !key_source(code)) {
+      unwind(Unwind::KeysExhausted);
+    }
+    return code;
+  }
+  const uint8_t code = keys_.front();
+  keys_.pop_front();
+  return code;
+}
+
+void Pc::write_handle1(const char* bytes, uint16_t count) {
+  if (redirected_) {
+    redirected_text_.append(bytes, count);
+    return;
+  }
+  for (uint16_t at = 0; at < count; ++at) {
+    screen_.teletype(static_cast<uint8_t>(bytes[at]));
+  }
+}
+
+void Pc::unwind(Unwind why) {
+  if (exit_point == nullptr) {
+    std::abort();
+  }
+  std::longjmp(*exit_point, static_cast<int>(why));
+}
+
+}  // namespace sim

@@ -1,0 +1,85 @@
+// A simulated IBM PC compatible: screen and console, keyboard, BIOS waits,
+// the I/O port bus with its two IDE channels, and standard output. The
+// platform operations act on the PC made current with Pc::make_current.
+#pragma once
+
+#include <stdint.h>
+
+#include <csetjmp>
+#include <deque>
+#include <functional>
+#include <string>
+
+#include "platform/sim/ata_channel.h"
+#include "platform/sim/machine_config.h"
+#include "platform/sim/screen.h"
+#include "platform/sim/trace.h"
+
+namespace sim {
+
+// How control left the program, when it did not return from its entry.
+enum class Unwind : int { None = 0, ProgramExit = 1, KeysExhausted = 2, Violation = 3 };
+
+class Pc {
+ public:
+  explicit Pc(const MachineConfig& config = default_machine());
+  Pc(const Pc&) = delete;
+  Pc& operator=(const Pc&) = delete;
+  ~Pc();
+
+  void make_current();
+  static Pc* current() { return current_; }
+
+  const MachineConfig& config() const { return config_; }
+  Screen& screen() { return screen_; }
+  const Screen& screen() const { return screen_; }
+  AtaChannel& primary() { return primary_; }
+  AtaChannel& secondary() { return secondary_; }
+  Trace& trace() { return trace_; }
+
+  // The port bus. Unmapped ports read 0xFF. Every access is traced.
+  uint8_t port_in(uint16_t port);
+  void port_out(uint16_t port, uint8_t value);
+  uint64_t status_reads() const { return status_reads_; }
+
+  // BIOS pauses.
+  void bios_wait(uint32_t microseconds);
+  uint64_t bios_waits() const { return bios_waits_; }
+  uint64_t bios_wait_microseconds() const { return bios_wait_microseconds_; }
+
+  // Keyboard: codes in order. A key without a character is 0 then its scan
+  // code. When the queue is empty the source is asked for one more.
+  void type(const std::string& codes);
+  void type_key_without_character(uint8_t scan_code);
+  std::function<bool(uint8_t& code)> key_source;
+  uint8_t read_key();
+
+  // Standard output: the console, or a file as with "> FILE" under DOS.
+  void redirect_output() { redirected_ = true; }
+  bool output_redirected() const { return redirected_; }
+  const std::string& redirected_text() const { return redirected_text_; }
+  void write_handle1(const char* bytes, uint16_t count);
+
+  // The program's exit: unwinds to the runner that set `exit_point`.
+  std::jmp_buf* exit_point = nullptr;
+  int exit_status = -1;
+  [[noreturn]] void unwind(Unwind why);
+
+ private:
+  AtaChannel* channel_for(uint16_t port);
+
+  static Pc* current_;
+  MachineConfig config_;
+  Screen screen_;
+  AtaChannel primary_;
+  AtaChannel secondary_;
+  Trace trace_;
+  uint64_t status_reads_ = 0;
+  uint64_t bios_waits_ = 0;
+  uint64_t bios_wait_microseconds_ = 0;
+  std::deque<uint8_t> keys_;
+  bool redirected_ = false;
+  std::string redirected_text_;
+};
+
+}  // namespace sim

@@ -1,0 +1,42 @@
+// The platform operations on the current simulated PC.
+#include "platform/platform.h"
+#include "platform/sim/pc.h"
+#include "platform/standard_output.h"
+
+namespace {
+
+sim::Pc& pc() { return *sim::Pc::current(); }
+
+}  // namespace
+
+void console_goto(int16_t column, int16_t row) { pc().screen().goto_cell(column, row); }
+void console_clear() { pc().screen().clear(); }
+void console_clear_eol() { pc().screen().clear_to_end_of_line(); }
+uint8_t console_read_key() { return pc().read_key(); }
+uint8_t console_text_mode() { return pc().screen().mode(); }
+
+void program_exit(uint8_t status) {
+  standard_output_flush();
+  pc().exit_status = status;
+  pc().unwind(sim::Unwind::ProgramExit);
+}
+
+void bios_get_cursor_shape(uint8_t* start_line, uint8_t* end_line) {
+  *start_line = pc().screen().cursor_start();
+  *end_line = pc().screen().cursor_end();
+}
+
+void bios_set_cursor_shape(uint8_t start_line, uint8_t end_line) {
+  pc().screen().set_cursor_shape(start_line, end_line);
+}
+
+void bios_wait_us(uint32_t microseconds) { pc().bios_wait(microseconds); }
+
+uint8_t port_in(uint16_t port) { return pc().port_in(port); }
+void port_out(uint16_t port, uint8_t value) { pc().port_out(port, value); }
+
+void video_write(uint16_t segment, uint16_t offset, uint8_t value) {
+  pc().screen().store(segment, offset, value);
+}
+
+void handle1_write(const char* bytes, uint16_t count) { pc().write_handle1(bytes, count); }

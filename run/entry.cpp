@@ -1,0 +1,124 @@
+// The program's entry and the whole order of one run.
+#include "parking/ata_registers.h"
+#include "parking/drive_state.h"
+#include "parking/error_codes.h"
+#include "parking/message_line.h"
+#include "parking/park_drive.h"
+#include "platform/platform.h"
+#include "run/argument.h"
+#include "run/cursor.h"
+#include "run/run_state.h"
+#include "run/usage.h"
+#include "run/video_target.h"
+#include "screens/screen_images.h"
+
+RunState run_state = kRunStateAtLoad;
+
+namespace {
+
+constexpr int8_t kKeyEnter = 13;
+constexpr int8_t kKeySpace = 32;
+constexpr int16_t kMessageRow = 25;
+constexpr int16_t kVerdictColumn = 27;
+constexpr int16_t kPromptRow = 22;  // first blank row below the closing screen
+constexpr uint16_t kArgumentLengthMax = kArgumentBufferSize - 1;
+
+void set_drive_state_defaults() {
+  drive_state.port_base = kSecondaryBase;
+  drive_state.error_code = kErrorNone;
+  drive_state.drive_select = 0;
+  drive_state.head_number = 0;
+  drive_state.sector_count = 1;
+}
+
+int end_on_closing_screen() {
+  show_image(kClosingScreenImage);
+  console_goto(1, kPromptRow);
+  return 0;
+}
+
+// An argument too long for the buffer is refused whole, never cut: a cut
+// argument could park a drive at the wrong cylinder.
+void report_invalid_argument(const char* argument) {
+  console_print("invalid argument %s \n", argument);
+}
+
+// Handles the arguments in order; stops at the first invalid one.
+void handle_arguments(int argument_count, char** arguments) {
+  for (run_state.argument_index = 1; run_state.argument_index < argument_count;
+       ++run_state.argument_index) {
+    const char* argument = arguments[run_state.argument_index];
+    if (text_length(argument) > kArgumentLengthMax) {
+      report_invalid_argument(argument);
+      return;
+    }
+    text_copy(run_state.argument, argument);
+    const int16_t cylinder = parse_argument(run_state.argument);
+    if (cylinder == 0) {
+      report_invalid_argument(run_state.argument);
+      return;
+    }
+    drive_state.target_cylinder = cylinder;
+    if (park_drive() == kControllerMissing) {
+      // The status screen stays up with the message; the cursor shape goes
+      // back so that the user is not left at the prompt without a cursor.
+      restore_cursor();
+      program_exit(0);
+    }
+  }
+}
+
+void give_verdict() {
+  if (failure_count != 0) {
+    clear_message_line();
+    console_goto(kVerdictColumn, kMessageRow);
+    console_print("ALL DRIVES WERE NOT PARKED!!!");
+  }
+}
+
+// ENTER ends the wait; the first SPACE blanks the screen, the second ends it.
+void wait_for_enter() {
+  while (run_state.key != kKeyEnter) {
+    run_state.key = static_cast<int8_t>(console_read_key());
+    if (run_state.key == kKeySpace) {
+      if (run_state.blanked == 0) {
+        console_clear();
+        run_state.blanked = 1;
+      } else {
+        run_state.key = kKeyEnter;
+      }
+    }
+  }
+}
+
+int parking_path(int argument_count, char** arguments) {
+  handle_arguments(argument_count, arguments);
+  give_verdict();
+  wait_for_enter();
+  restore_cursor();
+  return end_on_closing_screen();
+}
+
+int usage_path() {
+  restore_cursor();
+  show_usage();
+  console_read_key();
+  return end_on_closing_screen();
+}
+
+}  // namespace
+
+int veldor_main(int argument_count, char** arguments) {
+  run_state.blanked = 0;
+  run_state.key = 0;
+  hide_cursor();
+  choose_video_target();
+  set_drive_state_defaults();
+  console_clear();
+  show_image(kStatusScreenImage);
+  console_goto(1, kMessageRow);
+  if (argument_count > 1) {
+    return parking_path(argument_count, arguments);
+  }
+  return usage_path();
+}

@@ -1,0 +1,4 @@
+#pragma once
+
+// Clears the screen and prints the usage text in the console attribute.
+void show_usage();

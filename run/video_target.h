@@ -1,0 +1,21 @@
+// Where the screen images are copied to.
+#pragma once
+
+#include <stdint.h>
+
+constexpr uint16_t kColourTextSegment = 0xB800;
+constexpr uint16_t kMonochromeTextSegment = 0xB000;
+
+struct VideoTarget {
+  uint16_t segment;
+  uint16_t offset;
+  uint8_t mono;  // set when the text mode is not 3; never cleared
+};
+
+constexpr VideoTarget kVideoTargetAtLoad = {kColourTextSegment, 0, 0};
+
+extern VideoTarget video_target;
+
+void choose_video_target();
+// Copies one 4000-byte screen image into video memory at the target.
+void show_image(const uint8_t* image);

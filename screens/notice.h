@@ -1,0 +1,7 @@
+// The program's own notice: the line of the usage text and of the notice
+// band on both screens.
+#pragma once
+
+// At most 68 characters, so that it fits row 9 from column 13 in the usage
+// text; within the 63 cells of the notice band with a blank at each end.
+constexpr char kNoticeLine[] = "VELDOR 1.1 - parks IDE disk heads - no warranty of any kind";
