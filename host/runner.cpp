@@ -13,17 +13,6 @@ namespace {
 
 char program_path[] = "C:\\VELDOR.COM";
 
-void load_program(sim::Pc& pc) {
-  drive_state = kDriveStateAtLoad;
-  failure_count = kFailureCountAtLoad;
-  run_state = kRunStateAtLoad;
-  video_target = kVideoTargetAtLoad;
-  pc.make_current();
-  pc.exit_status = -1;
-  pc.screen().take_console_attribute();
-  standard_output_start(!pc.output_redirected());
-}
-
 // Kept apart from the callers so that nothing of theirs lives in the frame
 // that longjmp comes back to.
 RunResult enter(sim::Pc& pc, int argument_count, char** arguments) {
@@ -46,6 +35,17 @@ RunResult enter(sim::Pc& pc, int argument_count, char** arguments) {
 }
 
 }  // namespace
+
+void load_program(sim::Pc& pc) {
+  drive_state = kDriveStateAtLoad;
+  failure_count = kFailureCountAtLoad;
+  run_state = kRunStateAtLoad;
+  video_target = kVideoTargetAtLoad;
+  pc.make_current();
+  pc.exit_status = -1;
+  pc.screen().take_console_attribute();
+  standard_output_start(!pc.output_redirected());
+}
 
 RunResult run_program(sim::Pc& pc, const std::vector<std::string>& arguments) {
   std::vector<std::vector<char>> texts;

@@ -13,6 +13,10 @@ struct RunResult {
   int exit_status = -1;
 };
 
+// Static records back to their load values, the PC made current, the
+// console state taken: what happens before the program's first instruction.
+void load_program(sim::Pc& pc);
+
 // `arguments` are the program's arguments, already split.
 RunResult run_program(sim::Pc& pc, const std::vector<std::string>& arguments);
 // `tail` is a DOS command tail, split by the program's own rules.

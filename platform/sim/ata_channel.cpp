@@ -15,15 +15,14 @@ constexpr uint8_t kStuckEcho = 0xAA;
 AtaChannel::AtaChannel(const ControllerConfig& config)
     : bus_(config.bus), drives_{AtaDrive(config.master), AtaDrive(config.slave)} {}
 
-uint8_t AtaChannel::read(uint8_t offset) {
+uint8_t AtaChannel::read_odd_bus(uint8_t offset) {
   if (bus_ == Bus::Zero) {
     return 0;
   }
-  if (bus_ == Bus::EchoStuck && offset == kSectorNumber) {
+  if (offset == kSectorNumber) {
     return kStuckEcho;
   }
   AtaDrive& drive = drives_[selected_];
-  // A missing device behind a present one reads 0 on every register.
   return drive.present() ? drive.read(offset) : 0;
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/sim/ata_drive.h"
 #include "platform/sim/machine_config.h"
+#include "platform/sim/trace.h"
 
 namespace sim {
 
@@ -14,13 +15,22 @@ class AtaChannel {
   explicit AtaChannel(const ControllerConfig& config);
 
   bool present() const { return bus_ != Bus::Absent; }
-  uint8_t read(uint8_t offset);
+  VELDOR_SIM_HOT uint8_t read(uint8_t offset) {
+    if (bus_ == Bus::Normal) {
+      AtaDrive& drive = drives_[selected_];
+      // A missing device behind a present one reads 0 on every register.
+      return drive.present() ? drive.read(offset) : 0;
+    }
+    return read_odd_bus(offset);
+  }
   void write(uint8_t offset, uint8_t value);
 
   AtaDrive& drive(int index) { return drives_[index]; }
   int selected() const { return selected_; }
 
  private:
+  uint8_t read_odd_bus(uint8_t offset);
+
   Bus bus_;
   AtaDrive drives_[2];
   int selected_ = 0;

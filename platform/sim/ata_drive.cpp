@@ -4,19 +4,15 @@ namespace sim {
 
 namespace {
 
-constexpr uint8_t kBusy = 0x80;
 constexpr uint8_t kReady = 0x40;
 constexpr uint8_t kDriveFault = 0x20;
-constexpr uint8_t kSeekComplete = 0x10;
 constexpr uint8_t kError = 0x01;
 constexpr uint8_t kAborted = 0x04;
 constexpr uint8_t kSeekCommandMask = 0xF0;
 constexpr uint8_t kSeekCommand = 0x70;
 
-constexpr uint8_t kErrorRegister = 1;
 constexpr uint8_t kCylinderLow = 4;
 constexpr uint8_t kCylinderHigh = 5;
-constexpr uint8_t kStatusRegister = 7;
 
 }  // namespace
 
@@ -62,25 +58,6 @@ void AtaDrive::command(uint8_t code) {
     case Fault::None:
       break;
   }
-}
-
-uint8_t AtaDrive::status() {
-  ++reads_;
-  if (busy_for_ == kForever || reads_ <= busy_for_) {
-    return kBusy;
-  }
-  return dsc_from_ != kForever && reads_ >= dsc_from_ ? settled_ | kSeekComplete
-                                                     : settled_;
-}
-
-uint8_t AtaDrive::read(uint8_t offset) {
-  if (offset == kStatusRegister) {
-    return status();
-  }
-  if (offset == kErrorRegister) {
-    return error_;
-  }
-  return latched_[offset];
 }
 
 }  // namespace sim

@@ -6,6 +6,7 @@
 #include <stdint.h>
 
 #include "platform/sim/machine_config.h"
+#include "platform/sim/trace.h"
 
 namespace sim {
 
@@ -16,21 +17,39 @@ class AtaDrive {
   bool present() const { return config_.type != DeviceType::None; }
   void latch(uint8_t offset, uint8_t value) { latched_[offset] = value; }
   void command(uint8_t code);
-  uint8_t read(uint8_t offset);
+  VELDOR_SIM_HOT uint8_t read(uint8_t offset) {
+    if (offset == kStatusOffset) {
+      return status();
+    }
+    return offset == kErrorOffset ? error_ : latched_[offset];
+  }
 
   // Status reads since the last command (or power-on); the first is 1.
   uint64_t reads_since_command() const { return reads_; }
   uint8_t last_command() const { return last_command_; }
 
  private:
-  uint8_t status();
+  static constexpr uint8_t kErrorOffset = 1;
+  static constexpr uint8_t kStatusOffset = 7;
+  static constexpr uint8_t kBusy = 0x80;
+  static constexpr uint8_t kSeekComplete = 0x10;
+
+  // The hot path of every status poll: kept inline and cheap.
+  VELDOR_SIM_HOT uint8_t status() {
+    ++reads_;
+    if (reads_ <= busy_for_) {
+      return kBusy;
+    }
+    return reads_ >= dsc_from_ ? settled_ | kSeekComplete : settled_;
+  }
 
   DriveConfig config_;
   uint8_t latched_[8] = {};
   uint8_t error_ = 0;
   uint8_t last_command_ = 0;
-  // The status of the current command: BSY for the first busy_for_ reads,
-  // then settled_, with DSC from read dsc_from_ on.
+  // The status of the current command: BSY for the first busy_for_ reads
+  // (kForever never ends), then settled_, with DSC from read dsc_from_ on
+  // (kForever: never).
   uint64_t reads_ = 0;
   uint64_t busy_for_ = 0;
   uint64_t dsc_from_ = 0;

@@ -2,16 +2,6 @@
 
 namespace sim {
 
-namespace {
-
-constexpr uint16_t kPrimaryBase = 0x1F0;
-constexpr uint16_t kSecondaryBase = 0x170;
-constexpr uint16_t kRegisterMask = 0x0007;
-constexpr uint8_t kStatusRegister = 7;
-constexpr uint8_t kFloatingBus = 0xFF;
-
-}  // namespace
-
 Pc* Pc::current_ = nullptr;
 
 Pc::Pc(const MachineConfig& config)
@@ -27,28 +17,6 @@ Pc::~Pc() {
 }
 
 void Pc::make_current() { current_ = this; }
-
-AtaChannel* Pc::channel_for(uint16_t port) {
-  const uint16_t base = port & static_cast<uint16_t>(~kRegisterMask);
-  AtaChannel* channel = nullptr;
-  if (base == kPrimaryBase) {
-    channel = &primary_;
-  } else if (base == kSecondaryBase) {
-    channel = &secondary_;
-  }
-  return channel != nullptr && channel->present() ? channel : nullptr;
-}
-
-uint8_t Pc::port_in(uint16_t port) {
-  AtaChannel* channel = channel_for(port);
-  const uint8_t offset = static_cast<uint8_t>(port & kRegisterMask);
-  if (offset == kStatusRegister && (port == kPrimaryBase + 7 || port == kSecondaryBase + 7)) {
-    ++status_reads_;
-  }
-  const uint8_t value = channel != nullptr ? channel->read(offset) : kFloatingBus;
-  trace_.record_port(Access::In, port, value);
-  return value;
-}
 
 void Pc::port_out(uint16_t port, uint8_t value) {
   trace_.record_port(Access::Out, port, value);

@@ -38,9 +38,21 @@ class Pc {
   Trace& trace() { return trace_; }
 
   // The port bus. Unmapped ports read 0xFF. Every access is traced.
-  uint8_t port_in(uint16_t port);
+  VELDOR_SIM_HOT uint8_t port_in(uint16_t port) {
+    AtaChannel* channel = channel_for(port);
+    uint8_t value = kFloatingBus;
+    if (channel != nullptr) {
+      value = channel->read(static_cast<uint8_t>(port & kRegisterMask));
+    }
+    trace_.record_port(Access::In, port, value);
+    return value;
+  }
   void port_out(uint16_t port, uint8_t value);
-  uint64_t status_reads() const { return status_reads_; }
+  // Reads of either status register.
+  uint64_t status_reads() const {
+    return trace_.reads_of(kPrimaryBase + kStatusOffset) +
+           trace_.reads_of(kSecondaryBase + kStatusOffset);
+  }
 
   // BIOS pauses.
   void bios_wait(uint32_t microseconds);
@@ -66,7 +78,19 @@ class Pc {
   [[noreturn]] void unwind(Unwind why);
 
  private:
-  AtaChannel* channel_for(uint16_t port);
+  static constexpr uint16_t kPrimaryBase = 0x1F0;
+  static constexpr uint16_t kSecondaryBase = 0x170;
+  static constexpr uint16_t kRegisterMask = 0x0007;
+  static constexpr uint8_t kStatusOffset = 7;
+  static constexpr uint8_t kFloatingBus = 0xFF;
+
+  VELDOR_SIM_HOT AtaChannel* channel_for(uint16_t port) {
+    const uint16_t base = port & static_cast<uint16_t>(~kRegisterMask);
+    AtaChannel* channel = base == kPrimaryBase     ? &primary_
+                          : base == kSecondaryBase ? &secondary_
+                                                   : nullptr;
+    return channel != nullptr && channel->present() ? channel : nullptr;
+  }
 
   static Pc* current_;
   MachineConfig config_;
@@ -74,7 +98,6 @@ class Pc {
   AtaChannel primary_;
   AtaChannel secondary_;
   Trace trace_;
-  uint64_t status_reads_ = 0;
   uint64_t bios_waits_ = 0;
   uint64_t bios_wait_microseconds_ = 0;
   std::deque<uint8_t> keys_;

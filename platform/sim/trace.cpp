@@ -20,9 +20,41 @@ std::string Trace::line(const TraceEntry& entry) {
   return text;
 }
 
+void Trace::record(const TraceEntry& entry) {
+  if (open_.repeat != 0) {
+    closed_.push_back(open_);
+  }
+  open_ = entry;
+}
+
+std::vector<TraceEntry> Trace::entries() const {
+  std::vector<TraceEntry> all = closed_;
+  if (open_.repeat != 0) {
+    all.push_back(open_);
+  }
+  return all;
+}
+
+void Trace::clear() {
+  closed_.clear();
+  open_.repeat = 0;
+}
+
+uint64_t Trace::reads_of(uint16_t port) const {
+  uint64_t reads = open_.repeat != 0 && open_.kind == Access::In && open_.port == port
+                       ? open_.repeat
+                       : 0;
+  for (const TraceEntry& entry : closed_) {
+    if (entry.kind == Access::In && entry.port == port) {
+      reads += entry.repeat;
+    }
+  }
+  return reads;
+}
+
 std::vector<std::string> Trace::lines(uint64_t limit) const {
   std::vector<std::string> result;
-  for (const TraceEntry& entry : entries_) {
+  for (const TraceEntry& entry : entries()) {
     const std::string text = line(entry);
     for (uint64_t copy = 0; copy < entry.repeat; ++copy) {
       if (result.size() >= limit) {

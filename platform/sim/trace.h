@@ -25,32 +25,34 @@ struct TraceEntry {
   }
 };
 
+// Compiled without sanitizers: it runs once per simulated port access, and a
+// single poll can make 2^32 of them.
+#define VELDOR_SIM_HOT __attribute__((no_sanitize("address", "undefined")))
+
 class Trace {
  public:
-  void record_port(Access kind, uint16_t port, uint8_t value) {
-    if (!entries_.empty()) {
-      TraceEntry& last = entries_.back();
-      if (last.kind == kind && last.port == port && last.value == value) {
-        ++last.repeat;
-        return;
-      }
+  VELDOR_SIM_HOT void record_port(Access kind, uint16_t port, uint8_t value) {
+    if (open_.repeat != 0 && open_.kind == kind && open_.port == port &&
+        open_.value == value) {
+      ++open_.repeat;
+      return;
     }
-    entries_.push_back(TraceEntry{kind, port, value, 0, 1});
+    record(TraceEntry{kind, port, value, 0, 1});
   }
 
   void record_wait(uint32_t microseconds) {
-    if (!entries_.empty()) {
-      TraceEntry& last = entries_.back();
-      if (last.kind == Access::Wait && last.microseconds == microseconds) {
-        ++last.repeat;
-        return;
-      }
+    if (open_.repeat != 0 && open_.kind == Access::Wait &&
+        open_.microseconds == microseconds) {
+      ++open_.repeat;
+      return;
     }
-    entries_.push_back(TraceEntry{Access::Wait, 0, 0, microseconds, 1});
+    record(TraceEntry{Access::Wait, 0, 0, microseconds, 1});
   }
 
-  const std::vector<TraceEntry>& entries() const { return entries_; }
-  void clear() { entries_.clear(); }
+  std::vector<TraceEntry> entries() const;
+  void clear();
+  // Reads of a port, e.g. the status registers.
+  uint64_t reads_of(uint16_t port) const;
 
   // One line per access, as "out 0x1F3 0xAA", "in 0x1F7 0x50", "wait 819".
   static std::string line(const TraceEntry& entry);
@@ -58,7 +60,10 @@ class Trace {
   std::vector<std::string> lines(uint64_t limit = 1000000) const;
 
  private:
-  std::vector<TraceEntry> entries_;
+  void record(const TraceEntry& entry);
+
+  std::vector<TraceEntry> closed_;
+  TraceEntry open_{Access::In, 0, 0, 0, 0};  // the run still growing; repeat 0: none
 };
 
 }  // namespace sim

@@ -1,0 +1,37 @@
+// A test on a freshly loaded simulated PC, for calling the program's
+// procedures one at a time.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/runner.h"
+#include "parking/drive_state.h"
+#include "platform/sim/pc.h"
+
+class SimulatedPcTest : public ::testing::Test {
+ protected:
+  void SetUp() override { boot(sim::default_machine()); }
+
+  void boot(const sim::MachineConfig& config) {
+    pc_ = std::make_unique<sim::Pc>(config);
+    load_program(*pc_);
+  }
+
+  void select(uint16_t port_base, uint8_t drive_select, int16_t cylinder) {
+    drive_state.port_base = port_base;
+    drive_state.drive_select = drive_select;
+    drive_state.target_cylinder = cylinder;
+  }
+
+  std::vector<std::string> trace() const { return pc_->trace().lines(); }
+
+  sim::Pc& pc() { return *pc_; }
+  sim::Screen& screen() { return pc_->screen(); }
+
+ private:
+  std::unique_ptr<sim::Pc> pc_;
+};

@@ -1,0 +1,309 @@
+// Whole runs of the program on the simulated PC, from load to exit.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "host/runner.h"
+#include "screens/screen_images.h"
+#include "support/screen_text.h"
+
+namespace {
+
+using Arguments = std::vector<std::string>;
+
+class RunFlowTest : public ::testing::Test {
+ protected:
+  RunResult run(const Arguments& arguments, const std::string& keys,
+                const sim::MachineConfig& machine = sim::default_machine()) {
+    pc_ = std::make_unique<sim::Pc>(machine);
+    pc_->type(keys);
+    return run_program(*pc_, arguments);
+  }
+
+  sim::Pc& pc() { return *pc_; }
+  sim::Screen& screen() { return pc_->screen(); }
+
+  bool shows(const uint8_t* image) {
+    const std::vector<uint8_t> page = screen().page();
+    return std::equal(page.begin(), page.end(), image);
+  }
+
+  // The screen left by a run that ended on the closing screen.
+  void expect_closing_screen(const RunResult& result) {
+    EXPECT_EQ(result.ending, sim::Unwind::None);
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_TRUE(shows(kClosingScreenImage));
+    EXPECT_EQ(screen().cursor_column(), 1);
+    EXPECT_EQ(screen().cursor_row(), 22);
+    EXPECT_EQ(screen().cursor_start(), 6);
+    EXPECT_EQ(screen().cursor_end(), 7);
+  }
+
+ private:
+  std::unique_ptr<sim::Pc> pc_;
+};
+
+TEST_F(RunFlowTest, WithoutArgumentsTheUsageWaitsForAnyKey) {
+  // Keys run out after the first: the usage text is what stands then.
+  RunResult result = run({}, "");
+  EXPECT_EQ(result.ending, sim::Unwind::KeysExhausted);
+  EXPECT_EQ(text_at(screen(), 16, 7, 46), "VELDOR, Morvane Hard Disk Head Parking Utility");
+  EXPECT_EQ(row_text(screen(), 12), "Valid command line arguments are as follows:");
+  EXPECT_EQ(row_text(screen(), 13), "Typical Argument: veldor [Port][Drive][Cylinder]");
+  EXPECT_EQ(row_text(screen(), 14),
+            "veldor P11024  parks drive 1 on the primary port at cylinder 1024");
+  EXPECT_EQ(row_text(screen(), 15), "");
+  EXPECT_EQ(row_text(screen(), 16),
+            "Multiple arguments are allowed eg.., veldor p1615 p21024 s1820 s2969");
+  EXPECT_EQ(row_text(screen(), 17), "These args will park the following:");
+  EXPECT_EQ(row_text(screen(), 18), "Drive 1 on the primary controller at cyl 615");
+  EXPECT_EQ(row_text(screen(), 21), "Drive 2 on the secondary controller at cyl 969");
+  EXPECT_EQ(row_text(screen(), 25), std::string(26, ' ') + "Press any key to continue...");
+  EXPECT_EQ(screen().cursor_column(), 55);
+  EXPECT_EQ(screen().cursor_row(), 25);
+  EXPECT_EQ(screen().cursor_start(), 6) << "the cursor shows during the usage text";
+  for (int row = 1; row <= 25; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      ASSERT_EQ(screen().attribute(column, row), 0x07) << column << "," << row;
+    }
+  }
+  EXPECT_EQ(pc().trace().entries().size(), 0U) << "no port is touched";
+
+  for (const char* key : {"x", "\r", "\0"}) {
+    pc().type(std::string(key, 1));
+    expect_closing_screen(run({}, std::string(key, 1)));
+  }
+}
+
+TEST_F(RunFlowTest, FourDrivesParkedThenEnter) {
+  RunResult result = run({"p1615", "p21024", "s1820", "s2969"}, "\r");
+  expect_closing_screen(result);
+  EXPECT_EQ(pc().trace().lines().size(), 4U * 17U);
+  EXPECT_EQ(pc().status_reads(), 4U * 4U);
+}
+
+TEST_F(RunFlowTest, TheStatusScreenStaysUpDuringTheKeyWait) {
+  RunResult result = run({"p1615", "p21024", "s1820", "s2969"}, "");
+  EXPECT_EQ(result.ending, sim::Unwind::KeysExhausted);
+  EXPECT_EQ(text_at(screen(), 33, 10, 7), "615    ");
+  EXPECT_EQ(text_at(screen(), 33, 12, 7), "1024   ");
+  EXPECT_EQ(text_at(screen(), 62, 10, 7), "820    ");
+  EXPECT_EQ(text_at(screen(), 62, 12, 7), "969    ");
+  EXPECT_EQ(row_text(screen(), 25), "") << "no verdict when every drive parked";
+  EXPECT_EQ(screen().attribute(80, 25), 0x8E);
+  EXPECT_EQ(screen().cursor_start(), 0x20) << "hidden while the program runs";
+  EXPECT_EQ(screen().cursor_end(), 0);
+}
+
+TEST_F(RunFlowTest, ArgumentsSelectControllerDriveAndCylinder) {
+  const struct {
+    Arguments arguments;
+    int column;
+    int row;
+    const char* field;
+  } cases[] = {
+      {{"p11024"}, 33, 10, "1024"},
+      {{"P21024"}, 33, 12, "1024"},
+      {{"S2969"}, 62, 12, "969"},
+      {{"x1615"}, 62, 10, "615"},  // no letter: the secondary controller
+      {{"s2969", "1x20"}, 62, 12, "209"},  // keeps secondary and drive 2
+      {{"p2100", "p123"}, 33, 10, "23"},
+  };
+  for (const auto& c : cases) {
+    run(c.arguments, "");
+    EXPECT_EQ(text_at(screen(), c.column, c.row, static_cast<int>(std::string(c.field).size())),
+              c.field)
+        << c.arguments.back();
+  }
+}
+
+TEST_F(RunFlowTest, AnInvalidArgumentStopsTheArguments) {
+  const struct {
+    Arguments arguments;
+    std::string printed;  // as it stands on row 24 after the scroll
+  } cases[] = {
+      {{"p1"}, "invalid argument p1"},
+      {{"p"}, "invalid argument p"},
+      {{"p10"}, "invalid argument p10"},
+      {{"p1abc"}, "invalid argument p1abc"},
+      {{"p165536"}, "invalid argument p165536"},
+      {{"p1102400"}, "invalid argument p1102400"},  // too long: refused whole
+      {{"", "p11024"}, "invalid argument"},
+  };
+  for (const auto& c : cases) {
+    RunResult result = run(c.arguments, "\r");
+    expect_closing_screen(result);
+    EXPECT_EQ(pc().trace().entries().size(), 0U) << c.printed;
+    run(c.arguments, "");
+    // The line break on row 25 scrolled the status screen up by one row.
+    EXPECT_EQ(row_text(screen(), 24), c.printed) << c.printed;
+    EXPECT_EQ(text_at(screen(), 35, 3, 12), "VELDOR  v1.1") << c.printed;
+    EXPECT_EQ(row_text(screen(), 25), "") << c.printed;
+    EXPECT_EQ(screen().cursor_column(), 1);
+    EXPECT_EQ(screen().cursor_row(), 25);
+  }
+}
+
+TEST_F(RunFlowTest, AnInvalidArgumentFollowsTheLastReport) {
+  RunResult result = run({"p1615", "p20", "s1820"}, "");
+  EXPECT_EQ(result.ending, sim::Unwind::KeysExhausted);
+  EXPECT_EQ(text_at(screen(), 33, 10, 24), "615invalid argument p20 ");
+  EXPECT_EQ(screen().cursor_column(), 1);
+  EXPECT_EQ(screen().cursor_row(), 11);
+  for (const std::string& line : pc().trace().lines()) {
+    EXPECT_EQ(line.find("0x17"), std::string::npos) << "s1820 is never handled: " << line;
+  }
+  EXPECT_EQ(row_text(screen(), 25), "");
+}
+
+TEST_F(RunFlowTest, AFailedDriveBringsTheVerdict) {
+  sim::MachineConfig machine = sim::default_machine();
+  machine.primary.master.fault = sim::Fault::Error;
+  machine.primary.master.error = 0x04;
+  RunResult result = run({"p11024", "s21024"}, "");
+  EXPECT_EQ(result.ending, sim::Unwind::KeysExhausted);
+  EXPECT_EQ(row_text(screen(), 25), "");
+  run({"p11024", "s21024"}, "", machine);
+  EXPECT_EQ(text_at(screen(), 16, 11, 23), "SEEK ERROR! NOT PARKED!");
+  EXPECT_EQ(text_at(screen(), 62, 12, 4), "1024");
+  EXPECT_EQ(row_text(screen(), 25), std::string(26, ' ') + "ALL DRIVES WERE NOT PARKED!!!");
+  EXPECT_EQ(screen().attribute(27, 25), 0x07) << "the line was cleared first";
+}
+
+TEST_F(RunFlowTest, AnInvalidArgumentAfterAFailureStillGivesTheVerdict) {
+  sim::MachineConfig machine = sim::default_machine();
+  machine.primary.master.dsc_from = sim::kForever;
+  run({"p11024", "p10"}, "", machine);
+  // The failure left the cursor at (1, 25); the message scrolled the screen.
+  EXPECT_EQ(row_text(screen(), 24), "invalid argument p10");
+  EXPECT_EQ(row_text(screen(), 25), std::string(26, ' ') + "ALL DRIVES WERE NOT PARKED!!!");
+}
+
+TEST_F(RunFlowTest, KeyWait) {
+  const struct {
+    std::string keys;
+    size_t left;  // keys not read
+  } cases[] = {
+      {"\r", 0}, {"  ", 0}, {" \r", 0}, {"ab\x03\x1b\r", 0}, {std::string("\0\x1c", 2) + "\r", 0},
+      {"\r\r", 1}, {"  \r", 1},
+  };
+  for (const auto& c : cases) {
+    expect_closing_screen(run({"p11024"}, c.keys));
+    // Whatever is left stays for the next program, as under DOS.
+    pc().key_source = nullptr;
+    EXPECT_EQ(run_program(pc(), {}).ending,
+              c.left == 0 ? sim::Unwind::KeysExhausted : sim::Unwind::None);
+  }
+}
+
+TEST_F(RunFlowTest, TheFirstSpaceBlanksTheScreenInTheConsoleAttribute) {
+  sim::MachineConfig machine = sim::default_machine();
+  machine.video.attribute = 0x9F;
+  RunResult result = run({"p11024"}, " ", machine);
+  EXPECT_EQ(result.ending, sim::Unwind::KeysExhausted);
+  for (int row = 1; row <= 25; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      ASSERT_EQ(screen().character(column, row), ' ');
+      ASSERT_EQ(screen().attribute(column, row), 0x1F);
+    }
+  }
+  EXPECT_EQ(screen().cursor_column(), 1);
+  EXPECT_EQ(screen().cursor_row(), 1);
+}
+
+TEST_F(RunFlowTest, TheImagesGoWhereTheTextModeSays) {
+  const struct {
+    uint8_t mode;
+    uint8_t rows;
+    uint16_t segment;
+  } cases[] = {{3, 25, 0xB800}, {3, 43, 0xB800}, {3, 50, 0xB800}, {7, 25, 0xB000}, {2, 25, 0xB000}};
+  for (const auto& c : cases) {
+    sim::MachineConfig machine = sim::default_machine();
+    machine.video.mode = c.mode;
+    machine.video.rows = c.rows;
+    run({"p11024"}, "", machine);
+    const uint16_t other = c.segment == 0xB800 ? 0xB000 : 0xB800;
+    EXPECT_EQ(screen().load(c.segment, 2 * 80 * 24 + 1), 0x8E) << int{c.mode};
+    EXPECT_EQ(screen().load(c.segment, 2 * (80 * 3 + 34)), 'V') << int{c.mode};
+    EXPECT_NE(screen().load(other, 2 * (80 * 3 + 34)), 'V') << int{c.mode};
+  }
+}
+
+TEST_F(RunFlowTest, TheCursorShapeComesBackAsFoundOrAsDefaults) {
+  const struct {
+    uint8_t start, end, restored_start, restored_end;
+  } cases[] = {
+      {6, 7, 6, 7},       {0, 7, 6, 7},       {0, 0, 6, 9},   {0x20, 0, 0x20, 9},
+      {0x80, 0x90, 6, 9}, {0x0D, 0x0E, 13, 14}, {0x7F, 0xFF, 0x7F, 9},
+  };
+  for (const auto& c : cases) {
+    for (const Arguments& arguments : {Arguments{}, Arguments{"p11024"}}) {
+      sim::MachineConfig machine = sim::default_machine();
+      machine.video.cursor_start = c.start;
+      machine.video.cursor_end = c.end;
+      run(arguments, "\r", machine);
+      EXPECT_EQ(screen().cursor_start(), c.restored_start) << int{c.start};
+      EXPECT_EQ(screen().cursor_end(), c.restored_end) << int{c.end};
+    }
+  }
+}
+
+TEST_F(RunFlowTest, AMissingControllerEndsTheRunAtOnce) {
+  sim::MachineConfig machine = sim::default_machine();
+  machine.secondary.bus = sim::Bus::Absent;
+  machine.primary.master.fault = sim::Fault::Error;
+  machine.primary.master.error = 0x04;
+  RunResult result = run({"p11024", "s1820", "p21024"}, "\r", machine);
+  EXPECT_EQ(result.ending, sim::Unwind::ProgramExit);
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(text_at(screen(), 45, 14, 21), "Controller not found!");
+  EXPECT_EQ(screen().cursor_column(), 66);
+  EXPECT_EQ(screen().cursor_row(), 14);
+  EXPECT_EQ(text_at(screen(), 19, 25, 15), "Aborted command") << "no verdict";
+  EXPECT_EQ(text_at(screen(), 33, 12, 1), "0") << "p21024 is never handled";
+  EXPECT_EQ(screen().cursor_start(), 6) << "the cursor shape is put back";
+  EXPECT_EQ(screen().cursor_end(), 7);
+  RunResult next = run_program(pc(), {});
+  EXPECT_EQ(next.ending, sim::Unwind::None) << "the ENTER was never read";
+}
+
+TEST_F(RunFlowTest, RedirectedOutputGoesToTheFileAndThePicturesToTheScreen) {
+  auto pc = std::make_unique<sim::Pc>(sim::default_machine());
+  pc->redirect_output();
+  pc->type("\r");
+  RunResult result = run_program(*pc, {});
+  EXPECT_EQ(result.exit_status, 0);
+  const std::string& text = pc->redirected_text();
+  EXPECT_EQ(text.substr(0, 46), "VELDOR, Morvane Hard Disk Head Parking Utility");
+  EXPECT_NE(text.find("\r\n\r\n\r\nValid command line arguments are as follows:\r\n"),
+            std::string::npos);
+  EXPECT_NE(text.find("cylinder 1024\r\n\r\nMultiple"), std::string::npos);
+  EXPECT_EQ(text.substr(text.size() - 28), "Press any key to continue...");
+  EXPECT_EQ(text.find("\n\n"), std::string::npos) << "every line break is CR LF";
+  const std::vector<uint8_t> page = pc->screen().page();
+  EXPECT_TRUE(std::equal(page.begin(), page.end(), kClosingScreenImage));
+
+  auto parking = std::make_unique<sim::Pc>(sim::default_machine());
+  parking->redirect_output();
+  RunResult ended = run_program(*parking, {"p11024", "p20"});
+  EXPECT_EQ(ended.ending, sim::Unwind::KeysExhausted);
+  EXPECT_EQ(parking->redirected_text(), "") << "512 bytes not yet full";
+  EXPECT_EQ(text_at(parking->screen(), 33, 10, 4), "0   ") << "the result is not on the screen";
+
+  sim::MachineConfig no_primary = sim::default_machine();
+  no_primary.primary.bus = sim::Bus::Absent;
+  auto missing = std::make_unique<sim::Pc>(no_primary);
+  missing->redirect_output();
+  run_program(*missing, {"p11024"});
+  EXPECT_EQ(missing->redirected_text(), "Controller not found!") << "written out at exit";
+}
+
+TEST_F(RunFlowTest, AQuotedArgumentWithBlanksReadsItsNumberPastThem) {
+  run({}, "");
+  RunResult result = run_program_with_tail(pc(), " \"p1 615\"  s2969\r");
+  EXPECT_EQ(result.ending, sim::Unwind::KeysExhausted);
+  EXPECT_EQ(text_at(screen(), 33, 10, 3), "615");
+  EXPECT_EQ(text_at(screen(), 62, 12, 3), "969");
+}
+
+}  // namespace

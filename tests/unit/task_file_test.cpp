@@ -1,0 +1,102 @@
+// Loading the task file and classifying the final status.
+#include <gtest/gtest.h>
+
+#include "parking/ata_registers.h"
+#include "parking/check_result.h"
+#include "parking/error_codes.h"
+#include "parking/task_file.h"
+#include "support/simulated_pc_test.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class TaskFileTest : public SimulatedPcTest {};
+
+TEST_F(TaskFileTest, WritesRegistersOneToSixBetweenTwoBusyWaits) {
+  select(kPrimaryBase, 1, 1024);
+  drive_state.precomp_cylinder = -1;
+  write_task_file();
+  EXPECT_EQ(trace(), (Lines{"in 0x1F7 0x50", "out 0x1F1 0x00", "out 0x1F2 0x01",
+                            "out 0x1F3 0x01", "out 0x1F4 0x00", "out 0x1F5 0x04",
+                            "out 0x1F6 0xB0", "in 0x1F7 0x50"}));
+}
+
+TEST_F(TaskFileTest, RegisterValuesFollowTheDriveState) {
+  const struct {
+    int16_t cylinder;
+    uint8_t drive_select;
+    uint8_t head;
+    int16_t precomp;
+    const char* features;
+    const char* low;
+    const char* high;
+    const char* drive_head;
+  } cases[] = {
+      {615, 0, 0, -1, "0x00", "0x67", "0x02", "0xA0"},
+      {1024, 1, 0, 1, "0x00", "0x00", "0x04", "0xB0"},
+      {32767, 2, 0, 400, "0x64", "0xFF", "0x7F", "0xA0"},  // only bit 0 selects
+      {-5, 3, 0x1F, -7, "0xFF", "0xFB", "0xFF", "0xBF"},   // head: low four bits
+  };
+  for (const auto& c : cases) {
+    boot(sim::default_machine());
+    select(kSecondaryBase, c.drive_select, c.cylinder);
+    drive_state.head_number = c.head;
+    drive_state.precomp_cylinder = c.precomp;
+    write_task_file();
+    const Lines lines = trace();
+    ASSERT_EQ(lines.size(), 8U);
+    EXPECT_EQ(lines[1], std::string("out 0x171 ") + c.features) << c.cylinder;
+    EXPECT_EQ(lines[4], std::string("out 0x174 ") + c.low) << c.cylinder;
+    EXPECT_EQ(lines[5], std::string("out 0x175 ") + c.high) << c.cylinder;
+    EXPECT_EQ(lines[6], std::string("out 0x176 ") + c.drive_head) << c.cylinder;
+  }
+}
+
+TEST_F(TaskFileTest, CheckResultClassifiesTheLastStatus) {
+  const struct {
+    uint8_t status;
+    uint16_t error_before;
+    uint16_t result;
+    uint16_t error_after;
+    bool reads_error_register;
+  } cases[] = {
+      {0x50, 0, 0, kErrorNone, false},
+      {0x90, 0, 0, kErrorNone, false},  // BSY and DSC: BSY is not looked at
+      {0x71, 0, 1, kErrorDriveFault, false},  // DF before ERR
+      {0x41, 0, 1, kErrorNoSeekComplete, false},  // no DSC before ERR
+      {0x40, 0, 1, kErrorNoSeekComplete, false},
+      {0x51, 0, 1, 0x10, true},
+      {0x50, kErrorBusyTimeout, 1, kErrorBusyTimeout, false},
+      {0x51, kErrorSeekTimeout, 1, kErrorSeekTimeout, false},
+  };
+  for (const auto& c : cases) {
+    sim::MachineConfig machine = sim::default_machine();
+    machine.secondary.master.fault = sim::Fault::Error;
+    machine.secondary.master.error = 0x10;
+    boot(machine);
+    select(kSecondaryBase, 0, 100);
+    pc().port_out(kSecondaryBase + kRegisterCommand, kCommandSeek);
+    pc().trace().clear();
+    drive_state.last_status = c.status;
+    drive_state.error_code = c.error_before;
+    EXPECT_EQ(check_result(), c.result) << std::hex << int{c.status};
+    EXPECT_EQ(drive_state.error_code, c.error_after) << std::hex << int{c.status};
+    EXPECT_EQ(trace(), c.reads_error_register ? Lines{"in 0x171 0x10"} : Lines{})
+        << std::hex << int{c.status};
+  }
+}
+
+TEST_F(TaskFileTest, AnErrorRegisterOfZeroFailsWithCodeZero) {
+  sim::MachineConfig machine = sim::default_machine();
+  machine.secondary.master.fault = sim::Fault::Error;
+  machine.secondary.master.error = 0;
+  boot(machine);
+  select(kSecondaryBase, 0, 100);
+  pc().port_out(kSecondaryBase + kRegisterCommand, kCommandSeek);
+  drive_state.last_status = 0x51;
+  EXPECT_EQ(check_result(), 1);
+  EXPECT_EQ(drive_state.error_code, 0);
+}
+
+}  // namespace
