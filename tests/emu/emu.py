@@ -1,0 +1,343 @@
+#!/usr/bin/env python3
+"""Test equipment: runs a DOS .COM program on an emulated PC, QEMU or Bochs.
+
+The program goes on a boot floppy with the project's own DOS stand-in
+(standin.asm), together with its command tail and the keys it will read. The
+stand-in reports the screen, the cursor, the exit status and standard output
+over COM1 when the program ends, and switches the emulator off.
+
+As a command, for looking at a run by hand:
+  emu.py --emulator qemu --standin standin.bin --program VELDOR.COM \
+      --drive primary.master=disk:1024 --tail " p11024" --keys '\r' --workdir DIR
+"""
+
+import argparse
+import dataclasses
+import fcntl
+import os
+import pty
+import select
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import termios
+import time
+
+SECTOR = 512
+FLOPPY_BYTES = 2880 * SECTOR
+RUN_BLOCK_LBA = 8
+PROGRAM_LBA = 9
+MAX_PROGRAM_SECTORS = 120
+TAIL_OFFSET = 16
+KEYS_OFFSET = 160
+MAX_KEYS = SECTOR - KEYS_OFFSET
+END_ON_LAST_KEY = 1
+
+REPORT_MAGIC = b"VELDOR-EMU-REPORT"
+REPORT_END = b"END!"
+ENDINGS = {0: "program ended", 1: "key list ran out",
+           2: "unsupported INT 21h function", 3: "bad run block"}
+
+HEADS = 16
+SECTORS_PER_TRACK = 63
+CHANNELS = ("primary", "secondary")
+UNITS = ("master", "slave")
+
+
+class EmulatorError(Exception):
+    pass
+
+
+@dataclasses.dataclass(frozen=True)
+class Drive:
+    channel: str    # primary | secondary
+    unit: str       # master | slave
+    kind: str       # disk | cdrom
+    cylinders: int = 0
+
+    @staticmethod
+    def parse(text):
+        """primary.master=disk:1024 or secondary.master=cdrom"""
+        place, _, what = text.partition("=")
+        channel, _, unit = place.partition(".")
+        kind, _, cylinders = what.partition(":")
+        if channel not in CHANNELS or unit not in UNITS or kind not in ("disk", "cdrom"):
+            raise ValueError(f"bad drive {text!r}")
+        if kind == "disk" and not cylinders:
+            raise ValueError(f"a disk needs its cylinder count: {text!r}")
+        return Drive(channel, unit, kind, int(cylinders or 0))
+
+
+@dataclasses.dataclass
+class Report:
+    screen: bytes
+    cursor: tuple           # (column, row), counted from 1
+    cursor_shape: tuple     # (start line, end line)
+    video_mode: int
+    ending: int
+    exit_status: int
+    unsupported_ax: int
+    pauses: int
+    keys_read: int
+    stdout: bytes
+    key_wait_screen: bytes  # the screen at the first key read, or None
+    key_wait_cursor: tuple
+
+    def describe_ending(self):
+        text = ENDINGS.get(self.ending, f"ending {self.ending}")
+        if self.ending == 2:
+            text += f" AX={self.unsupported_ax:04X}h"
+        return text
+
+
+def assemble(source, output):
+    """Assembles one of the stand-in's nasm sources into a flat binary."""
+    if shutil.which("nasm") is None:
+        raise EmulatorError("nasm is not installed")
+    os.makedirs(os.path.dirname(os.path.abspath(output)), exist_ok=True)
+    subprocess.run(["nasm", "-f", "bin", "-o", output, source], check=True)
+    with open(output, "rb") as f:
+        return f.read()
+
+
+def build_floppy(path, standin, program, tail, keys, end_on_last_key=True):
+    """Writes the boot floppy: stand-in, run block, program."""
+    if len(standin) != RUN_BLOCK_LBA * SECTOR:
+        raise EmulatorError(f"stand-in is {len(standin)} bytes, expected {RUN_BLOCK_LBA * SECTOR}")
+    sectors = (len(program) + SECTOR - 1) // SECTOR
+    if sectors > MAX_PROGRAM_SECTORS:
+        raise EmulatorError(f"program of {len(program)} bytes does not fit")
+    tail = tail.encode("latin-1") if isinstance(tail, str) else tail
+    if len(tail) > 126:     # with its carriage return it fills 0081-00FF of the PSP
+        raise EmulatorError("command tail longer than 126 characters")
+    if len(keys) > MAX_KEYS:
+        raise EmulatorError(f"more than {MAX_KEYS} keys")
+    block = bytearray(SECTOR)
+    block[0:4] = b"VRUN"
+    struct.pack_into("<HHB", block, 4, sectors, len(keys), END_ON_LAST_KEY if end_on_last_key else 0)
+    block[TAIL_OFFSET] = len(tail)
+    block[TAIL_OFFSET + 1:TAIL_OFFSET + 1 + len(tail)] = tail
+    block[TAIL_OFFSET + 1 + len(tail)] = 13
+    block[KEYS_OFFSET:KEYS_OFFSET + len(keys)] = keys
+    image = bytearray(FLOPPY_BYTES)
+    image[0:len(standin)] = standin
+    image[RUN_BLOCK_LBA * SECTOR:PROGRAM_LBA * SECTOR] = block
+    image[PROGRAM_LBA * SECTOR:PROGRAM_LBA * SECTOR + len(program)] = program
+    with open(path, "wb") as out:
+        out.write(image)
+
+
+def parse_report(data):
+    start = data.find(REPORT_MAGIC)
+    if start < 0:
+        raise EmulatorError(f"no report on COM1 ({len(data)} bytes received)")
+    p = start + len(REPORT_MAGIC)
+    fixed = 4000 + 5 + 8 + 2
+    if len(data) < p + fixed:
+        raise EmulatorError("report cut short")
+    screen = data[p:p + 4000]
+    p += 4000
+    column, row, start_line, end_line, mode = data[p:p + 5]
+    p += 5
+    ending, status = data[p], data[p + 1]
+    unsupported_ax, pauses, keys_read = struct.unpack_from("<HHH", data, p + 2)
+    p += 8
+    (length,) = struct.unpack_from("<H", data, p)
+    p += 2
+    stdout = data[p:p + length]
+    p += length
+    taken = data[p:p + 1] == b"\x01"
+    key_wait_screen = data[p + 1:p + 4001] if taken else None
+    key_wait_cursor = (data[p + 4001] + 1, data[p + 4002] + 1) if taken else None
+    if data[p + 4003:p + 4007] != REPORT_END:
+        raise EmulatorError("report cut short")
+    return Report(screen, (column + 1, row + 1), (start_line, end_line), mode,
+                  ending, status, unsupported_ax, pauses, keys_read, stdout,
+                  key_wait_screen, key_wait_cursor)
+
+
+def make_disk_image(path, cylinders):
+    with open(path, "wb") as image:
+        image.truncate(cylinders * HEADS * SECTORS_PER_TRACK * SECTOR)
+
+
+def qemu_command(floppy, serial_out, drives, workdir):
+    command = ["qemu-system-i386", "-machine", "pc", "-accel", "tcg", "-nodefaults",
+               "-vga", "std", "-m", "16", "-display", "none", "-nic", "none",
+               "-no-reboot", "-boot", "a", "-serial", f"file:{serial_out}",
+               "-device", "isa-debug-exit,iobase=0xf4,iosize=0x04",
+               "-drive", f"file={floppy},if=floppy,index=0,format=raw"]
+    for n, drive in enumerate(drives):
+        bus = f"ide.{CHANNELS.index(drive.channel)}"
+        unit = UNITS.index(drive.unit)
+        if drive.kind == "cdrom":
+            command += ["-drive", f"if=none,id=d{n},media=cdrom",
+                        "-device", f"ide-cd,drive=d{n},bus={bus},unit={unit}"]
+        else:
+            image = os.path.join(workdir, f"hd{n}.img")
+            make_disk_image(image, drive.cylinders)
+            command += ["-drive", f"if=none,id=d{n},file={image},format=raw",
+                        "-device", f"ide-hd,drive=d{n},bus={bus},unit={unit},"
+                                   f"cyls={drive.cylinders},heads={HEADS},secs={SECTORS_PER_TRACK}"]
+    return command
+
+
+def bochs_config(floppy, serial_out, drives, workdir):
+    """A channel without drives is switched off, so that nothing answers there."""
+    lines = [
+        "megs: 16",
+        "romimage: file=/usr/share/bochs/BIOS-bochs-latest",
+        "vgaromimage: file=/usr/share/vgabios/vgabios.bin",
+        f'floppya: 1_44="{floppy}", status=inserted',
+        "boot: floppy",
+        "com1: enabled=1, mode=file, dev=\"%s\"" % serial_out,
+        "speaker: enabled=0",
+        "sound: driver=dummy",
+        "mouse: enabled=0",
+        "display_library: term",
+        "clock: sync=none",
+        f"log: {os.path.join(workdir, 'bochs.log')}",
+        "panic: action=fatal",
+        "error: action=report",
+        "info: action=report",
+        "debug: action=ignore",
+    ]
+    for index, channel in enumerate(CHANNELS):
+        on_channel = [d for d in drives if d.channel == channel]
+        if not on_channel:
+            lines.append(f"ata{index}: enabled=0")
+            continue
+        ports = ("0x1f0, ioaddr2=0x3f0, irq=14", "0x170, ioaddr2=0x370, irq=15")[index]
+        lines.append(f"ata{index}: enabled=1, ioaddr1={ports}")
+        for drive in on_channel:
+            name = f"ata{index}-{drive.unit}"
+            if drive.kind == "cdrom":
+                lines.append(f"{name}: type=cdrom, status=ejected")
+            else:
+                image = os.path.join(workdir, f"{name}.img")
+                make_disk_image(image, drive.cylinders)
+                lines.append(f'{name}: type=disk, path="{image}", mode=flat, '
+                             f"cylinders={drive.cylinders}, heads={HEADS}, spt={SECTORS_PER_TRACK}")
+    for index in (2, 3):
+        lines.append(f"ata{index}: enabled=0")
+    return "\n".join(lines) + "\n"
+
+
+def run_in_pseudo_terminal(command, env, timeout, transcript):
+    """Bochs's text display needs a terminal; this one is 80 x 25 and nobody types."""
+    master, slave = pty.openpty()
+    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+    process = subprocess.Popen(command, stdin=slave, stdout=slave, stderr=slave,
+                               env=env, start_new_session=True)
+    os.close(slave)
+    deadline = time.monotonic() + timeout
+    with open(transcript, "wb") as out:
+        while True:
+            ready, _, _ = select.select([master], [], [], 0.2)
+            if ready:
+                try:
+                    out.write(os.read(master, 65536))
+                except OSError:     # the terminal closed with the process
+                    ready = []
+            if process.poll() is not None and not ready:
+                break
+            if time.monotonic() > deadline:
+                os.killpg(process.pid, signal.SIGKILL)
+                process.wait()
+                os.close(master)
+                raise EmulatorError(f"Bochs still running after {timeout} s")
+    os.close(master)
+    return process.returncode
+
+
+def run(emulator, standin, program, drives, tail="", keys=b"\r", workdir=".",
+        timeout=60, end_on_last_key=True):
+    """Boots the program on the emulator and returns its Report."""
+    os.makedirs(workdir, exist_ok=True)
+    floppy = os.path.join(workdir, "floppy.img")
+    serial_out = os.path.join(workdir, "com1.bin")
+    build_floppy(floppy, standin, program, tail, keys, end_on_last_key)
+    if os.path.exists(serial_out):
+        os.remove(serial_out)
+    if emulator == "qemu":
+        command = qemu_command(floppy, serial_out, drives, workdir)
+        try:
+            completed = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True,
+                                       timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise EmulatorError(f"QEMU still running after {timeout} s") from None
+        if completed.returncode & 1 == 0:
+            raise EmulatorError(f"QEMU ended without the stand-in's exit (status "
+                                f"{completed.returncode}): {completed.stderr.decode(errors='replace')}")
+    elif emulator == "bochs":
+        config = os.path.join(workdir, "bochsrc")
+        with open(config, "w") as out:
+            out.write(bochs_config(floppy, serial_out, drives, workdir))
+        debugger = os.path.join(workdir, "bochs-debugger.rc")
+        with open(debugger, "w") as out:
+            out.write("c\nquit\n")
+        env = dict(os.environ, TERM="xterm", LINES="25", COLUMNS="80")
+        run_in_pseudo_terminal(["bochs", "-q", "-f", config, "-rc", debugger], env, timeout,
+                               os.path.join(workdir, "bochs-terminal.txt"))
+    else:
+        raise ValueError(emulator)
+    if not os.path.exists(serial_out):
+        raise EmulatorError(f"{emulator} wrote nothing to COM1")
+    with open(serial_out, "rb") as f:
+        return parse_report(f.read())
+
+
+CP437_HIGH = ("ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒáíóúñÑªº¿⌐¬½¼¡«»"
+              "░▒▓│┤╡╢╖╕╣║╗╝╜╛┐└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀"
+              "αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00a0")
+
+
+def glyph(code):
+    if code >= 0x80:
+        return CP437_HIGH[code - 0x80]
+    if code < 0x20:
+        return " ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼"[code]
+    return chr(code)
+
+
+def screen_text(screen):
+    """The characters of a 4000-byte screen, one line per row."""
+    return "\n".join("".join(glyph(screen[(row * 80 + col) * 2]) for col in range(80)).rstrip()
+                     for row in range(25))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--emulator", choices=("qemu", "bochs"), required=True)
+    parser.add_argument("--standin", required=True, help="the assembled stand-in (standin.bin)")
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--drive", action="append", default=[], type=Drive.parse)
+    parser.add_argument("--tail", default="")
+    parser.add_argument("--keys", default="\\r", help="keys with Python escapes, e.g. '\\r' or ' \\r'")
+    parser.add_argument("--workdir", default="emu-run")
+    parser.add_argument("--timeout", type=float, default=60)
+    parser.add_argument("--dump-screen", help="write the 4000 screen bytes here")
+    args = parser.parse_args()
+    with open(args.standin, "rb") as f:
+        standin = f.read()
+    with open(args.program, "rb") as f:
+        program = f.read()
+    keys = args.keys.encode("latin-1").decode("unicode_escape").encode("latin-1")
+    report = run(args.emulator, standin, program, args.drive, args.tail, keys, args.workdir, args.timeout)
+    if report.key_wait_screen:
+        print(screen_text(report.key_wait_screen))
+        print(f"-- at the first key read, cursor {report.key_wait_cursor}")
+    print(screen_text(report.screen))
+    print(f"-- {report.describe_ending()}, exit status {report.exit_status}, cursor {report.cursor}, "
+          f"shape {report.cursor_shape}, mode {report.video_mode}, pauses {report.pauses}, "
+          f"keys read {report.keys_read}")
+    print(f"-- stdout: {report.stdout!r}")
+    if args.dump_screen:
+        with open(args.dump_screen, "wb") as out:
+            out.write(report.screen)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

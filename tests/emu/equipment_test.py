@@ -1,0 +1,148 @@
+#!/usr/bin/env python3
+"""Checks the test equipment on one emulator, before VELDOR.COM runs on it.
+
+1. The DOS stand-in serves a small program of its own (selftest.asm): output
+   to handle 1 through the teletype, the device information, keys from the
+   floppy's key list, the pause count, the command tail, the exit status and
+   the screen as it stood at the first key read.
+2. The IDE controllers answer the parking sequence (ataprobe.asm) the way the
+   machine files qemu-*.toml and bochs-*.toml say they do.
+
+usage: equipment_test.py --emulator qemu|bochs --workdir DIR
+Exit status 77 (skipped) when the emulator or nasm is not installed.
+"""
+
+import argparse
+import os
+import re
+import shutil
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import emu  # noqa: E402
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SKIPPED = 77
+EMULATOR_COMMANDS = {"qemu": "qemu-system-i386", "bochs": "bochs"}
+
+# What the controllers were seen to answer, group by group of one probe run:
+# (probe group, expected fields). "busy" is given as "none" or "some" since
+# Bochs's count depends on timing.
+QEMU_CONTROLLERS = {
+    "primary master only": (["primary.master=disk:20"], [
+        ("1F0 A0 10", dict(echo="AA 55", busy="none", dsc="0", final="50", error="00", cyl="000A")),
+        ("1F0 A0 1024", dict(busy="none", dsc="0", final="50", error="00", cyl="0400")),
+        ("1F0 A0 -5", dict(busy="none", dsc="0", final="50", error="00", cyl="FFFB")),
+        ("1F0 A0 32767", dict(final="50", cyl="7FFF")),
+        ("1F0 B0 1024", dict(echo="AA 55", pre="00", dsc="never", final="00")),
+        ("170 A0 820", dict(echo="00 00", pre="00", final="00", error="00", cyl="0000")),
+    ]),
+    "CD-ROM on the secondary master": (["secondary.master=cdrom"], [
+        ("170 A0 820", dict(echo="AA 55", busy="none", dsc="never", final="41", error="04")),
+        ("1F0 A0 100", dict(echo="00 00", final="00")),
+    ]),
+}
+BOCHS_CONTROLLERS = {
+    "small primary master": (["primary.master=disk:20"], [
+        ("1F0 A0 10", dict(echo="AA 55", busy="some", dsc="0", final="50", error="00", cyl="000A")),
+        ("1F0 A0 19", dict(busy="some", final="50", error="00", cyl="0013")),
+        ("1F0 A0 20", dict(busy="none", dsc="0", final="51", error="04")),
+        ("1F0 A0 500", dict(busy="none", final="51", error="04")),
+        ("1F0 B0 10", dict(echo="AA 55", pre="00", dsc="never", final="00")),
+        ("170 A0 820", dict(echo="FF FF")),
+    ]),
+    "CD-ROM on the secondary master": (["primary.master=disk:20", "secondary.master=cdrom"], [
+        ("170 A0 820", dict(echo="AA 55", busy="none", dsc="0", final="51", error="04")),
+    ]),
+}
+
+PROBE_LINE = re.compile(
+    r"(?P<base>[0-9A-F]{4}) (?P<device>[0-9A-F]{2}) (?P<cylinder>-?\d+): echo (?P<echo>\S+ \S+)"
+    r" pre (?P<pre>\S+) busy (?P<busy>\d+) dsc (?P<dsc>\S+) final (?P<final>\S+)"
+    r" error (?P<error>\S+) cyl (?P<cyl>\S+) index (?P<index>\S+)")
+
+
+def parse_probe_output(stdout):
+    lines = []
+    for line in stdout.decode("latin-1").splitlines():
+        match = PROBE_LINE.fullmatch(line.strip())
+        if not match:
+            raise AssertionError(f"unexpected probe output: {line!r}")
+        fields = match.groupdict()
+        fields["busy"] = "none" if fields["busy"] == "0" else "some"
+        lines.append(fields)
+    return lines
+
+
+class Equipment(unittest.TestCase):
+    emulator = None
+    workdir = None
+
+    @classmethod
+    def setUpClass(cls):
+        build = os.path.join(cls.workdir, "bin")
+        cls.standin = emu.assemble(os.path.join(HERE, "standin.asm"), os.path.join(build, "standin.bin"))
+        cls.selftest = emu.assemble(os.path.join(HERE, "selftest.asm"), os.path.join(build, "selftest.com"))
+        cls.ataprobe = emu.assemble(os.path.join(HERE, "ataprobe.asm"), os.path.join(build, "ataprobe.com"))
+
+    def run_program(self, name, program, drives=(), tail="", keys=b""):
+        return emu.run(self.emulator, self.standin, program, [emu.Drive.parse(d) for d in drives],
+                       tail, keys, os.path.join(self.workdir, name))
+
+    def test_stand_in_serves_the_program(self):
+        report = self.run_program("selftest", self.selftest, tail=" hello  world", keys=b"Ab")
+        self.assertEqual(report.describe_ending(), "program ended")
+        self.assertEqual(report.exit_status, 42)
+        self.assertEqual(report.stdout, b"emu self-test\r\nAb hello  world")
+        self.assertEqual(report.keys_read, 2)
+        self.assertEqual(report.pauses, 1)
+        self.assertEqual(report.video_mode, 3)
+        self.assertEqual(report.cursor_shape, (6, 7))
+        self.assertEqual(report.cursor, (16, 2))
+        # The program wrote the first key into the top left cell directly;
+        # the teletype kept the attribute of the cells it printed into.
+        self.assertEqual(report.screen[0:2], b"A\x4e")
+        self.assertEqual(report.screen[2:4], b"m\x07")
+        self.assertEqual(emu.screen_text(report.screen).splitlines()[1], "Ab hello  world")
+        # At the first key read only the first line was out.
+        self.assertEqual(report.key_wait_cursor, (1, 2))
+        self.assertEqual(emu.screen_text(report.key_wait_screen).splitlines()[0], "emu self-test")
+
+    def test_stand_in_ends_the_run_when_the_keys_run_out(self):
+        report = self.run_program("selftest-one-key", self.selftest, keys=b"A")
+        self.assertEqual(report.describe_ending(), "key list ran out")
+        self.assertEqual(report.keys_read, 1)
+        self.assertEqual(report.stdout, b"emu self-test\r\n")
+
+    def test_controllers_answer_as_the_machine_files_say(self):
+        table = QEMU_CONTROLLERS if self.emulator == "qemu" else BOCHS_CONTROLLERS
+        for rig, (drives, groups) in table.items():
+            tail = " " + " ".join(group for group, _ in groups)
+            report = self.run_program("probe-" + rig.replace(" ", "-"), self.ataprobe, drives, tail)
+            self.assertEqual(report.describe_ending(), "program ended")
+            measured = parse_probe_output(report.stdout)
+            self.assertEqual(len(measured), len(groups), report.stdout)
+            for (group, expected), fields in zip(groups, measured):
+                with self.subTest(rig=rig, group=group):
+                    self.assertEqual({k: fields[k] for k in expected}, expected,
+                                     f"measured: {fields}")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--emulator", choices=EMULATOR_COMMANDS, required=True)
+    parser.add_argument("--workdir", required=True)
+    args, rest = parser.parse_known_args()
+    missing = [tool for tool in (EMULATOR_COMMANDS[args.emulator], "nasm") if shutil.which(tool) is None]
+    if missing:
+        print(f"skipped: {', '.join(missing)} not installed")
+        return SKIPPED
+    Equipment.emulator = args.emulator
+    Equipment.workdir = os.path.abspath(args.workdir)
+    program = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2)
+    return 0 if program.result.wasSuccessful() else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
