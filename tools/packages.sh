@@ -1,0 +1,17 @@
+# Debian 12 packages that building, running and testing VELDOR need.
+VELDOR_BUILD_PACKAGES="cmake make g++ binutils libgtest-dev libtomlplusplus-dev libpng-dev zlib1g-dev console-data"
+VELDOR_TEST_PACKAGES="python3 tmux dosbox"
+
+# Installs what is missing (as root, or through sudo), without questions.
+veldor_install() {
+  local missing=()
+  for package in "$@"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  local sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  echo "Installing: ${missing[*]}"
+  $sudo apt-get update
+  DEBIAN_FRONTEND=noninteractive $sudo -E apt-get install -y --no-install-recommends "${missing[@]}"
+}
