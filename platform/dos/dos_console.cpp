@@ -1,0 +1,52 @@
+// Standard input and output through DOS handles 0 and 1, and the program's end.
+#include "platform/dos/dos_start.h"
+#include "platform/dos/interrupt_call.h"
+#include "platform/platform.h"
+#include "platform/standard_output.h"
+
+namespace {
+
+constexpr uint8_t kReadKeyNoEcho = 0x07;
+constexpr uint8_t kWriteHandle = 0x40;
+constexpr uint8_t kDeviceInformation = 0x44;
+constexpr uint8_t kGetInformation = 0x00;
+constexpr uint8_t kExit = 0x4C;
+constexpr uint16_t kStandardOutput = 1;
+constexpr uint16_t kIsCharacterDevice = 0x80;
+
+}  // namespace
+
+bool handle1_is_character_device() {
+  Registers& r = interrupt_registers;
+  r.ax = register_pair(kDeviceInformation, kGetInformation);
+  r.bx = kStandardOutput;
+  call_dos_services();
+  // Should DOS not answer, the output stays unbuffered: nothing is held back.
+  return r.carry || (r.dx & kIsCharacterDevice) != 0;
+}
+
+void handle1_write(const char* bytes, uint16_t count) {
+  Registers& r = interrupt_registers;
+  r.ax = register_pair(kWriteHandle);
+  r.bx = kStandardOutput;
+  r.cx = count;
+  r.dx = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(bytes));
+  call_dos_services();
+}
+
+// Reads standard input, so a redirected file feeds the keys too; at its end
+// DOS gives 0 at once.
+uint8_t console_read_key() {
+  Registers& r = interrupt_registers;
+  r.ax = register_pair(kReadKeyNoEcho);
+  call_dos_services();
+  return low_byte(r.ax);
+}
+
+void program_exit(uint8_t status) {
+  standard_output_flush();
+  Registers& r = interrupt_registers;
+  r.ax = register_pair(kExit, status);
+  call_dos_services();
+  __builtin_unreachable();
+}

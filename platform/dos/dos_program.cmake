@@ -1,0 +1,75 @@
+# veldor_add_dos_program(<target> OUTPUT <file.COM> MAX_SIZE <bytes> SOURCES ...)
+#
+# Builds a DOS .COM program on the DOS platform of this folder: the given C++
+# and GNU assembler sources together with the DOS start-up and services and the
+# platform code that every target shares, compiled with the host g++ for real
+# mode on a 386, linked by GNU ld (through g++, so that the link-time optimiser
+# sees the whole program) at origin 0x100 into ELF and flattened with objcopy.
+# The build fails when the file grows beyond MAX_SIZE bytes.
+
+find_program(VELDOR_DOS_CXX NAMES g++-12 g++ REQUIRED)
+find_program(VELDOR_DOS_OBJCOPY NAMES objcopy REQUIRED)
+
+function(veldor_add_dos_program target)
+  cmake_parse_arguments(PARSE_ARGV 1 DOS "" "OUTPUT;MAX_SIZE" "SOURCES")
+  set(VELDOR_DOS_PLATFORM_DIR ${CMAKE_CURRENT_FUNCTION_LIST_DIR})
+  # Without -march=i386 g++ uses SSE registers, which real-mode DOS does not set
+  # up. 64-bit arithmetic would need libgcc, which has no 16-bit build: the code
+  # has none. Code for real mode carries an operand-size prefix on nearly every
+  # instruction, so size counts: arguments in registers (-mregparm=3, the same
+  # for every object of a program), no frame pointer, a 4-byte stack alignment
+  # and link-time optimisation.
+  set(VELDOR_DOS_COMMON_FLAGS -m16 -march=i386 -I${PROJECT_SOURCE_DIR})
+  set(VELDOR_DOS_CXX_FLAGS
+    ${VELDOR_DOS_COMMON_FLAGS} -std=c++17 -Os -ffreestanding -nostdinc++
+    -fno-exceptions -fno-rtti -fno-pic -fno-pie -fno-asynchronous-unwind-tables
+    -fno-stack-protector -fno-threadsafe-statics
+    -mregparm=3 -mpreferred-stack-boundary=2 -fomit-frame-pointer -flto
+    -ffunction-sections -fdata-sections -Wall -Wextra -Werror)
+
+  file(GLOB platform_sources CONFIGURE_DEPENDS
+    ${VELDOR_DOS_PLATFORM_DIR}/*.cpp ${VELDOR_DOS_PLATFORM_DIR}/*.S)
+  file(GLOB shared_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/*.cpp)
+  set(object_dir ${CMAKE_CURRENT_BINARY_DIR}/${target}.objects)
+  set(objects)
+  foreach(source ${DOS_SOURCES} ${platform_sources} ${shared_sources})
+    file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${source})
+    string(REPLACE "/" "_" stem ${relative})
+    set(object ${object_dir}/${stem}.o)
+    if(source MATCHES "\\.S$")
+      set(flags ${VELDOR_DOS_COMMON_FLAGS})
+    else()
+      set(flags ${VELDOR_DOS_CXX_FLAGS})
+    endif()
+    add_custom_command(
+      OUTPUT ${object}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${object_dir}
+      COMMAND ${VELDOR_DOS_CXX} ${flags} -MD -MF ${object}.d -c ${source} -o ${object}
+      DEPENDS ${source}
+      DEPFILE ${object}.d
+      COMMENT "Compiling ${relative} for DOS"
+      VERBATIM)
+    list(APPEND objects ${object})
+  endforeach()
+
+  get_filename_component(output_dir ${DOS_OUTPUT} DIRECTORY)
+  get_filename_component(output_stem ${DOS_OUTPUT} NAME_WLE)
+  set(elf ${output_dir}/${output_stem}.elf)
+  set(linker_script ${VELDOR_DOS_PLATFORM_DIR}/com_program.ld)
+  # Linked to ELF first: --oformat binary would keep the sections that
+  # --gc-sections drops.
+  add_custom_command(
+    OUTPUT ${DOS_OUTPUT} ${elf}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${output_dir}
+    COMMAND ${VELDOR_DOS_CXX} ${VELDOR_DOS_CXX_FLAGS} -nostdlib -static -no-pie
+            -Wl,--gc-sections,--no-warn-rwx-segments,--build-id=none
+            -Wl,-Map=${output_dir}/${output_stem}.map -T ${linker_script}
+            -o ${elf} ${objects}
+    COMMAND ${VELDOR_DOS_OBJCOPY} -O binary ${elf} ${DOS_OUTPUT}
+    COMMAND ${CMAKE_COMMAND} -DFILE=${DOS_OUTPUT} -DMAX_SIZE=${DOS_MAX_SIZE}
+            -P ${VELDOR_DOS_PLATFORM_DIR}/check_size.cmake
+    DEPENDS ${objects} ${linker_script} ${VELDOR_DOS_PLATFORM_DIR}/check_size.cmake
+    COMMENT "Linking ${DOS_OUTPUT}"
+    VERBATIM)
+  add_custom_target(${target} ALL DEPENDS ${DOS_OUTPUT})
+endfunction()
