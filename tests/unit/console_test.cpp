@@ -1,0 +1,188 @@
+// The console, keyboard and standard output of the simulated PC, through the
+// platform operations the program calls.
+#include <gtest/gtest.h>
+
+#include "platform/platform.h"
+#include "platform/standard_output.h"
+#include "support/screen_text.h"
+#include "support/simulated_pc_test.h"
+
+namespace {
+
+class ConsoleTest : public SimulatedPcTest {
+ protected:
+  void boot_video(uint8_t mode, uint8_t rows, uint8_t attribute) {
+    sim::MachineConfig machine = sim::default_machine();
+    machine.video.mode = mode;
+    machine.video.rows = rows;
+    machine.video.attribute = attribute;
+    boot(machine);
+  }
+};
+
+TEST_F(ConsoleTest, GotoOutsideTheWindowLeavesTheCursor) {
+  console_goto(10, 5);
+  for (const auto& [column, row] : {std::pair{0, 5}, {81, 5}, {10, 26}, {10, 0}, {-1, -1}}) {
+    console_goto(static_cast<int16_t>(column), static_cast<int16_t>(row));
+    EXPECT_EQ(screen().cursor_column(), 10) << column << "," << row;
+    EXPECT_EQ(screen().cursor_row(), 5) << column << "," << row;
+  }
+  console_goto(80, 25);
+  EXPECT_EQ(screen().cursor_column(), 80);
+  EXPECT_EQ(screen().cursor_row(), 25);
+}
+
+TEST_F(ConsoleTest, TheConsoleAttributeIsTheStartCellsWithoutBlink) {
+  boot_video(3, 25, 0x9F);
+  EXPECT_EQ(screen().console_attribute(), 0x1F);
+  console_goto(40, 12);
+  console_clear();
+  for (int row = 1; row <= 25; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      ASSERT_EQ(screen().character(column, row), ' ');
+      ASSERT_EQ(screen().attribute(column, row), 0x1F);
+    }
+  }
+  EXPECT_EQ(screen().cursor_column(), 1);
+  EXPECT_EQ(screen().cursor_row(), 1);
+}
+
+TEST_F(ConsoleTest, ClearToEndOfLineBlanksFromTheCursorOn) {
+  console_print("0123456789");
+  console_goto(4, 1);
+  console_clear_eol();
+  EXPECT_EQ(row_text(screen(), 1), "012");
+  EXPECT_EQ(screen().cursor_column(), 4);
+}
+
+TEST_F(ConsoleTest, PrintedTextKeepsTheAttributesVideoMemoryHolds) {
+  for (uint16_t offset = 0; offset < 160; offset += 2) {
+    video_write(0xB800, offset + 1, 0x4E);
+  }
+  console_goto(1, 1);
+  console_print("Ab%d", 7);
+  EXPECT_EQ(text_at(screen(), 1, 1, 3), "Ab7");
+  EXPECT_EQ(screen().attribute(1, 1), 0x4E);
+  EXPECT_EQ(screen().attribute(3, 1), 0x4E);
+  EXPECT_EQ(screen().cursor_column(), 4);
+}
+
+TEST_F(ConsoleTest, VideoWritesDoNotMoveTheCursor) {
+  console_goto(7, 7);
+  video_write(0xB800, 0, 'X');
+  EXPECT_EQ(screen().character(1, 1), 'X');
+  EXPECT_EQ(screen().cursor_column(), 7);
+  EXPECT_EQ(screen().cursor_row(), 7);
+}
+
+TEST_F(ConsoleTest, ALineBreakOnTheLastRowScrollsTheScreen) {
+  console_goto(1, 1);
+  console_print("top");
+  console_goto(1, 2);
+  console_print("second");
+  console_goto(5, 25);
+  console_print("end\n");
+  EXPECT_EQ(row_text(screen(), 1), "second");
+  EXPECT_EQ(row_text(screen(), 24), "    end");
+  EXPECT_EQ(row_text(screen(), 25), "");
+  EXPECT_EQ(screen().cursor_column(), 1);
+  EXPECT_EQ(screen().cursor_row(), 25);
+}
+
+TEST_F(ConsoleTest, TextWrapsAfterTheLastColumn) {
+  console_goto(79, 3);
+  console_print("xyz");
+  EXPECT_EQ(text_at(screen(), 79, 3, 2), "xy");
+  EXPECT_EQ(text_at(screen(), 1, 4, 1), "z");
+  console_goto(80, 25);
+  console_print("!");
+  EXPECT_EQ(row_text(screen(), 24).back(), '!') << "wrapping from (80, 25) scrolls";
+  EXPECT_EQ(screen().cursor_row(), 25);
+}
+
+TEST_F(ConsoleTest, PrintFormats) {
+  pc().redirect_output();
+  load_program(pc());
+  console_print("%d|%d|%d|%d|%d", 0, -5, 32767, -32768, 65535);
+  console_print("[%s][%s]", "p1 x", "");
+  console_print("100%% %q");
+  console_print("a\nb");
+  standard_output_flush();
+  EXPECT_EQ(pc().redirected_text(), "0|-5|32767|-32768|-1[p1 x][]100% %qa\r\nb");
+}
+
+TEST_F(ConsoleTest, RedirectedOutputIsBufferedIn512ByteBlocks) {
+  pc().redirect_output();
+  load_program(pc());
+  const std::string line(99, 'x');
+  for (int count = 0; count < 5; ++count) {
+    console_print("%s\n", line.c_str());  // 101 bytes each
+  }
+  EXPECT_EQ(pc().redirected_text(), "") << "505 bytes still in the buffer";
+  console_print("%s\n", line.c_str());
+  EXPECT_EQ(pc().redirected_text().size(), 512U);
+  standard_output_flush();
+  EXPECT_EQ(pc().redirected_text().size(), 606U);
+  EXPECT_EQ(row_text(screen(), 1), "") << "nothing reaches the screen";
+  console_goto(3, 3);
+  EXPECT_EQ(screen().cursor_row(), 3) << "cursor moves still act on the screen";
+}
+
+TEST_F(ConsoleTest, AKeyWithoutACharacterGivesZeroThenItsScanCode) {
+  pc().type("a");
+  pc().type_key_without_character(0x3B);
+  pc().type("\x03");
+  EXPECT_EQ(console_read_key(), 'a');
+  EXPECT_EQ(console_read_key(), 0);
+  EXPECT_EQ(console_read_key(), 0x3B);
+  EXPECT_EQ(console_read_key(), 3) << "Ctrl-C is an ordinary code";
+}
+
+TEST_F(ConsoleTest, ColourTextWithFiftyRowsIsModeThreeWithATwentyFiveRowWindow) {
+  boot_video(3, 50, 0x07);
+  EXPECT_EQ(console_text_mode(), 3);
+  console_goto(1, 26);
+  EXPECT_EQ(screen().cursor_row(), 1);
+  console_goto(1, 25);
+  console_print("\n");
+  EXPECT_EQ(screen().cursor_row(), 25) << "the window's last row is 25";
+}
+
+TEST_F(ConsoleTest, TheDisplayedPageFollowsTheTextMode) {
+  const struct {
+    uint8_t mode;
+    uint16_t segment;
+  } cases[] = {{3, 0xB800}, {7, 0xB000}, {2, 0xB800}};
+  for (const auto& c : cases) {
+    boot_video(c.mode, 25, 0x07);
+    EXPECT_EQ(screen().displayed_segment(), c.segment) << int{c.mode};
+    video_write(c.segment, 2, 'Q');
+    EXPECT_EQ(screen().character(2, 1), 'Q') << int{c.mode};
+  }
+}
+
+TEST_F(ConsoleTest, CursorShapeAndWaits) {
+  uint8_t start = 0;
+  uint8_t end = 0;
+  bios_get_cursor_shape(&start, &end);
+  EXPECT_EQ(start, 6);
+  EXPECT_EQ(end, 7);
+  bios_set_cursor_shape(0x20, 0);
+  bios_get_cursor_shape(&start, &end);
+  EXPECT_EQ(start, 0x20);
+  EXPECT_EQ(end, 0);
+  bios_wait_us(819);
+  bios_wait_us(819);
+  EXPECT_EQ(trace(), (std::vector<std::string>{"wait 819", "wait 819"}));
+}
+
+TEST_F(ConsoleTest, UnmappedPortsFloatHigh) {
+  EXPECT_EQ(port_in(0x2F8), 0xFF);
+  sim::MachineConfig machine = sim::default_machine();
+  machine.primary.bus = sim::Bus::Absent;
+  boot(machine);
+  EXPECT_EQ(port_in(0x1F7), 0xFF);
+  EXPECT_EQ(port_in(0x177), 0x50);
+}
+
+}  // namespace
