@@ -34,6 +34,7 @@ TAIL_OFFSET = 16
 KEYS_OFFSET = 160
 MAX_KEYS = SECTOR - KEYS_OFFSET
 END_ON_LAST_KEY = 1
+COUNT_STATUS_READS = 2
 
 REPORT_MAGIC = b"VELDOR-EMU-REPORT"
 REPORT_END = b"END!"
@@ -81,6 +82,8 @@ class Report:
     unsupported_ax: int
     pauses: int
     keys_read: int
+    status_reads: int       # counted only when the run asked for it
+    busy_reads: int
     stdout: bytes
     key_wait_screen: bytes  # the screen at the first key read, or None
     key_wait_cursor: tuple
@@ -102,7 +105,7 @@ def assemble(source, output):
         return f.read()
 
 
-def build_floppy(path, standin, program, tail, keys, end_on_last_key=True):
+def build_floppy(path, standin, program, tail, keys, end_on_last_key=True, count_status_reads=False):
     """Writes the boot floppy: stand-in, run block, program."""
     if len(standin) != RUN_BLOCK_LBA * SECTOR:
         raise EmulatorError(f"stand-in is {len(standin)} bytes, expected {RUN_BLOCK_LBA * SECTOR}")
@@ -116,7 +119,8 @@ def build_floppy(path, standin, program, tail, keys, end_on_last_key=True):
         raise EmulatorError(f"more than {MAX_KEYS} keys")
     block = bytearray(SECTOR)
     block[0:4] = b"VRUN"
-    struct.pack_into("<HHB", block, 4, sectors, len(keys), END_ON_LAST_KEY if end_on_last_key else 0)
+    flags = (END_ON_LAST_KEY if end_on_last_key else 0) | (COUNT_STATUS_READS if count_status_reads else 0)
+    struct.pack_into("<HHB", block, 4, sectors, len(keys), flags)
     block[TAIL_OFFSET] = len(tail)
     block[TAIL_OFFSET + 1:TAIL_OFFSET + 1 + len(tail)] = tail
     block[TAIL_OFFSET + 1 + len(tail)] = 13
@@ -134,7 +138,7 @@ def parse_report(data):
     if start < 0:
         raise EmulatorError(f"no report on COM1 ({len(data)} bytes received)")
     p = start + len(REPORT_MAGIC)
-    fixed = 4000 + 5 + 8 + 2
+    fixed = 4000 + 5 + 16 + 2
     if len(data) < p + fixed:
         raise EmulatorError("report cut short")
     screen = data[p:p + 4000]
@@ -142,8 +146,8 @@ def parse_report(data):
     column, row, start_line, end_line, mode = data[p:p + 5]
     p += 5
     ending, status = data[p], data[p + 1]
-    unsupported_ax, pauses, keys_read = struct.unpack_from("<HHH", data, p + 2)
-    p += 8
+    unsupported_ax, pauses, keys_read, status_reads, busy_reads = struct.unpack_from("<HHHII", data, p + 2)
+    p += 16
     (length,) = struct.unpack_from("<H", data, p)
     p += 2
     stdout = data[p:p + length]
@@ -154,7 +158,7 @@ def parse_report(data):
     if data[p + 4003:p + 4007] != REPORT_END:
         raise EmulatorError("report cut short")
     return Report(screen, (column + 1, row + 1), (start_line, end_line), mode,
-                  ending, status, unsupported_ax, pauses, keys_read, stdout,
+                  ending, status, unsupported_ax, pauses, keys_read, status_reads, busy_reads, stdout,
                   key_wait_screen, key_wait_cursor)
 
 
@@ -253,12 +257,12 @@ def run_in_pseudo_terminal(command, env, timeout, transcript):
 
 
 def run(emulator, standin, program, drives, tail="", keys=b"\r", workdir=".",
-        timeout=60, end_on_last_key=True):
+        timeout=60, end_on_last_key=True, count_status_reads=False):
     """Boots the program on the emulator and returns its Report."""
     os.makedirs(workdir, exist_ok=True)
     floppy = os.path.join(workdir, "floppy.img")
     serial_out = os.path.join(workdir, "com1.bin")
-    build_floppy(floppy, standin, program, tail, keys, end_on_last_key)
+    build_floppy(floppy, standin, program, tail, keys, end_on_last_key, count_status_reads)
     if os.path.exists(serial_out):
         os.remove(serial_out)
     if emulator == "qemu":
@@ -318,6 +322,8 @@ def main():
     parser.add_argument("--keys", default="\\r", help="keys with Python escapes, e.g. '\\r' or ' \\r'")
     parser.add_argument("--workdir", default="emu-run")
     parser.add_argument("--timeout", type=float, default=60)
+    parser.add_argument("--count-status-reads", action="store_true",
+                        help="single-step the program to count its reads of the status registers")
     parser.add_argument("--dump-screen", help="write the 4000 screen bytes here")
     args = parser.parse_args()
     with open(args.standin, "rb") as f:
@@ -325,14 +331,15 @@ def main():
     with open(args.program, "rb") as f:
         program = f.read()
     keys = args.keys.encode("latin-1").decode("unicode_escape").encode("latin-1")
-    report = run(args.emulator, standin, program, args.drive, args.tail, keys, args.workdir, args.timeout)
+    report = run(args.emulator, standin, program, args.drive, args.tail, keys, args.workdir, args.timeout,
+                 count_status_reads=args.count_status_reads)
     if report.key_wait_screen:
         print(screen_text(report.key_wait_screen))
         print(f"-- at the first key read, cursor {report.key_wait_cursor}")
     print(screen_text(report.screen))
     print(f"-- {report.describe_ending()}, exit status {report.exit_status}, cursor {report.cursor}, "
           f"shape {report.cursor_shape}, mode {report.video_mode}, pauses {report.pauses}, "
-          f"keys read {report.keys_read}")
+          f"keys read {report.keys_read}, status reads {report.status_reads} ({report.busy_reads} busy)")
     print(f"-- stdout: {report.stdout!r}")
     if args.dump_screen:
         with open(args.dump_screen, "wb") as out:

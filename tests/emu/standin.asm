@@ -27,6 +27,9 @@
 ;   unsupported AX      2 bytes (ending 2)
 ;   pauses              2 bytes: INT 15h AH=86h calls
 ;   keys read           2 bytes
+;   status reads        4 bytes: reads of the status register at 1F7h or
+;                       177h by the program, counted when the run block asks
+;   busy reads          4 bytes: those of them that showed BSY
 ;   stdout length       2 bytes, then that many bytes written to handle 1
 ;   key-wait screen     1 byte: 1 when the program read a key, then the 4000
 ;                       bytes of B800:0000 and the cursor (column, row) as
@@ -61,10 +64,15 @@ run_block           equ 0x7C00 + RUN_BLOCK_LBA * 512
 rb_magic            equ run_block + 0     ; "VRUN"
 rb_program_sectors  equ run_block + 4     ; word
 rb_key_count        equ run_block + 6     ; word
-rb_flags            equ run_block + 8     ; bit 0: end the run when the keys run out
+rb_flags            equ run_block + 8     ; RB_... bits
 rb_tail             equ run_block + 16    ; length byte, text, carriage return (128 bytes)
 rb_keys             equ run_block + 160   ; key codes, up to 352
-RB_END_ON_LAST_KEY  equ 1
+RB_END_ON_LAST_KEY  equ 1               ; end the run when the keys run out
+RB_COUNT_STATUS     equ 2               ; single-step the program, counting its status reads
+TRAP_FLAG           equ 0x0100
+INTERRUPT_FLAG      equ 0x0200
+STATUS_BUSY         equ 0x80
+OPCODE_IN_AL_DX     equ 0xEC
 
 ; ---------------------------------------------------------------- boot sector
 boot:
@@ -158,12 +166,19 @@ standin_main:
     call load_program
     call build_psp
     call hook_vectors
+    mov bx, INTERRUPT_FLAG      ; the program starts through IRET, single-stepped when asked
+    test byte [rb_flags], RB_COUNT_STATUS
+    jz .flags_set
+    or bx, TRAP_FLAG
+.flags_set:
     mov ax, PROGRAM_SEGMENT
     cli
     mov ss, ax
     mov sp, 0xFFFE
-    sti
     mov word [ss:0xFFFE], 0     ; a near RET from the program reaches INT 20h at PSP:0000
+    push bx
+    push ax
+    push word 0x0100
     mov ds, ax
     mov es, ax
     xor eax, eax
@@ -173,7 +188,7 @@ standin_main:
     xor esi, esi
     xor edi, edi
     xor ebp, ebp
-    jmp PROGRAM_SEGMENT:0x0100
+    iret
 
 load_program:
     mov cx, [rb_program_sectors]
@@ -230,6 +245,8 @@ hook_vectors:
     mov word [0x20 * 4 + 2], 0
     mov word [0x21 * 4], int21_handler
     mov word [0x21 * 4 + 2], 0
+    mov word [0x01 * 4], int01_handler
+    mov word [0x01 * 4 + 2], 0
     mov eax, [0x15 * 4]
     mov [old_int15], eax
     mov word [0x15 * 4], int15_handler
@@ -245,6 +262,39 @@ int15_handler:
     inc word [cs:pauses]
 .chain:
     jmp far [cs:old_int15]
+
+; ------------------------------------------------------------------- INT 01h
+; The single-step trap, after every instruction of the program (not inside
+; interrupt handlers, which run with the trap flag clear). When the
+; instruction just executed was IN AL,DX from a status register, AL holds the
+; status the program read.
+int01_handler:
+    push bp
+    mov bp, sp
+    push ds
+    push si
+    cmp byte [cs:status_read_pending], 0
+    je .look_ahead
+    mov byte [cs:status_read_pending], 0
+    inc dword [cs:status_reads]
+    test al, STATUS_BUSY
+    jz .look_ahead
+    inc dword [cs:busy_reads]
+.look_ahead:
+    lds si, [bp + 2]            ; the program's next instruction
+    cmp byte [si], OPCODE_IN_AL_DX
+    jne .done
+    cmp dx, 0x1F7
+    je .status
+    cmp dx, 0x177
+    jne .done
+.status:
+    mov byte [cs:status_read_pending], 1
+.done:
+    pop si
+    pop ds
+    pop bp
+    iret
 
 ; ------------------------------------------------------------------- INT 20h
 int20_handler:
@@ -448,7 +498,8 @@ report_and_power_off:
     mov al, [0x449]
     call serial_send
     mov si, ending
-    mov cx, 8                   ; ending, exit status, unsupported AX, pauses, keys read
+    mov cx, 16                  ; ending, exit status, unsupported AX, pauses, keys read,
+                                ; status reads, busy reads
     call serial_send_block
     mov si, capture_length
     mov cx, 2
@@ -544,13 +595,16 @@ report_magic_end:
 report_end       db "END!"
 shutdown_text    db "Shutdown"
 
-ending           db 0           ; these five stay together: the report sends them as one block
+ending           db 0           ; these seven stay together: the report sends them as one block
 exit_status      db 0
 unsupported_ax   dw 0
 pauses           dw 0
 keys_read        dw 0
+status_reads     dd 0
+busy_reads       dd 0
 capture_length   dw 0
 pending_scan_code db 0
+status_read_pending db 0
 snapshot_taken   db 0
 snapshot_cursor  dw 0
 old_int15        dd 0
