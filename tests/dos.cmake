@@ -1,11 +1,35 @@
 # VELDOR.COM under DOSBox, headless: each case runs the program on DOSBox's
-# own DOS and BIOS with a batch of commands and checks the screens it leaves
-# with a dump program of ours, against fixed expectations and, where the
-# simulated PC exists, against veldor-sim's screen for the same road.
+# own DOS and BIOS and checks the screens it leaves, taken by a dump program
+# of ours, against what the program must show and, once veldor-sim is built,
+# against the simulated PC's screen for the same road.
 if(TARGET veldor_com)
   veldor_add_dos_program(veldor_screen_dump
     OUTPUT ${CMAKE_BINARY_DIR}/dos/test/VDUMP.COM
     MAX_SIZE 16384
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/dos/screen_dump.cpp
             ${CMAKE_CURRENT_SOURCE_DIR}/dos/key_hook.S)
+
+  find_program(VELDOR_PYTHON3 python3 REQUIRED)
+  set(dosbox_checks ${CMAKE_CURRENT_SOURCE_DIR}/dos/dosbox_checks.py)
+  execute_process(
+    COMMAND ${VELDOR_PYTHON3} ${dosbox_checks} --list
+    OUTPUT_VARIABLE dosbox_cases OUTPUT_STRIP_TRAILING_WHITESPACE
+    COMMAND_ERROR_IS_FATAL ANY)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${dosbox_checks})
+
+  set(sim_arguments)
+  if(TARGET veldor-sim)
+    set(sim_arguments --sim $<TARGET_FILE:veldor-sim>)
+  endif()
+  foreach(case ${dosbox_cases})
+    add_test(NAME dos.${case}
+      COMMAND ${VELDOR_PYTHON3} ${dosbox_checks}
+              --veldor ${CMAKE_BINARY_DIR}/dos/VELDOR.COM
+              --dump ${CMAKE_BINARY_DIR}/dos/test/VDUMP.COM
+              --work ${CMAKE_CURRENT_BINARY_DIR}/dos/${case}
+              --source ${PROJECT_SOURCE_DIR}
+              ${sim_arguments}
+              ${case})
+    set_tests_properties(dos.${case} PROPERTIES TIMEOUT 120 LABELS dos)
+  endforeach()
 endif()

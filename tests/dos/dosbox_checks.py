@@ -1,0 +1,430 @@
+#!/usr/bin/env python3
+"""VELDOR.COM under DOSBox, headless and unattended.
+
+Each case runs in a DOSBox of its own: a generated configuration mounts a
+fresh folder as C:, and its batch takes a dump of the screen before the run
+(VDUMP START.DMP), leaves VDUMP resident to take one each time VELDOR asks DOS
+for a key (KEY01.DMP, ...), runs VELDOR with its keys fed through standard
+input, notes the exit status and takes a dump of what VELDOR left (FINAL.DMP).
+The dumps are checked against what the program must show and, given
+veldor-sim, the final screen against the simulated PC's for the same road.
+
+    dosbox_checks.py --list
+    dosbox_checks.py --veldor VELDOR.COM --dump VDUMP.COM --work DIR
+                     [--source DIR] [--sim veldor-sim] CASE
+"""
+
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+from dataclasses import dataclass, field
+from pathlib import Path
+from typing import Callable, List, Optional
+
+COLUMNS = 80
+ROWS = 25
+PAGE_SIZE = COLUMNS * ROWS * 2
+DUMP_SIZE = PAGE_SIZE + 4
+ENTER = b"\r"
+SPACE = b" "
+ESCAPE = "\x1b"
+HIDDEN_START_LINE = 0x20
+DOSBOX_SECONDS = 60
+
+
+@dataclass
+class Dump:
+    """One screen dump: the page, the cursor (column, row from 1) and its shape."""
+
+    cells: bytes
+    cursor: tuple
+    shape: tuple  # (start line, end line)
+
+    @staticmethod
+    def read(path: Path) -> "Dump":
+        data = path.read_bytes()
+        if len(data) != DUMP_SIZE:
+            raise ValueError(f"{path.name}: {len(data)} bytes, not {DUMP_SIZE}")
+        column, row, end_line, start_line = data[PAGE_SIZE:]
+        return Dump(data[:PAGE_SIZE], (column + 1, row + 1), (start_line, end_line))
+
+    def offset(self, column: int, row: int) -> int:
+        return ((row - 1) * COLUMNS + column - 1) * 2
+
+    def text(self, column: int, row: int, length: int) -> str:
+        at = self.offset(column, row)
+        return self.cells[at:at + 2 * length:2].decode("cp437")
+
+    def row_text(self, row: int) -> str:
+        return self.text(1, row, COLUMNS)
+
+    def attribute(self, column: int, row: int) -> int:
+        return self.cells[self.offset(column, row) + 1]
+
+    def picture(self) -> str:
+        return "\n".join(f"{row:2}|{self.row_text(row)}|" for row in range(1, ROWS + 1))
+
+
+def screen_of(texts, attribute: int) -> bytes:
+    """A blank screen in `attribute` with texts placed at (column, row)."""
+    cells = bytearray([0x20, attribute] * (COLUMNS * ROWS))
+    for column, row, text in texts:
+        at = ((row - 1) * COLUMNS + column - 1) * 2
+        for index, byte in enumerate(text.encode("cp437")):
+            cells[at + 2 * index] = byte
+    return bytes(cells)
+
+
+def first_difference(actual: bytes, expected: bytes) -> str:
+    for index, (a, e) in enumerate(zip(actual, expected)):
+        if a != e:
+            cell = index // 2
+            what = "attribute" if index % 2 else "character"
+            return (f"first difference at ({cell % COLUMNS + 1}, {cell // COLUMNS + 1}), "
+                    f"{what} {a:#04x}, expected {e:#04x}")
+    return "same cells"
+
+
+@dataclass
+class Run:
+    """What one DOSBox run left behind."""
+
+    start: Dump
+    keys: List[Dump]
+    final: Dump
+    status: str
+    output: Optional[bytes]
+    failures: List[str] = field(default_factory=list)
+
+    def expect(self, condition: bool, message: str) -> None:
+        if not condition:
+            self.failures.append(message)
+
+    def expect_screen(self, name: str, dump: Dump, expected: bytes) -> None:
+        self.expect(dump.cells == expected,
+                    f"{name}: {first_difference(dump.cells, expected)}\n{dump.picture()}")
+
+
+# What the program prints, where it must land.
+USAGE_LINES = [
+    "Valid command line arguments are as follows:",
+    "Typical Argument: veldor [Port][Drive][Cylinder]",
+    "veldor P11024  parks drive 1 on the primary port at cylinder 1024",
+    "",
+    "Multiple arguments are allowed eg.., veldor p1615 p21024 s1820 s2969",
+    "These args will park the following:",
+    "Drive 1 on the primary controller at cyl 615",
+    "Drive 2 on the primary controller at cyl 1024",
+    "Drive 1 on the secondary controller at cyl 820",
+    "Drive 2 on the secondary controller at cyl 969",
+]
+USAGE_TITLE = "VELDOR, Morvane Hard Disk Head Parking Utility"
+PRESS_ANY_KEY = "Press any key to continue..."
+NOT_FOUND = "Controller not found!"
+VERDICT = "ALL DRIVES WERE NOT PARKED!!!"
+PROMPT_POSITION = (1, 22)
+
+
+def notice_line(source: Path) -> str:
+    header = (source / "screens" / "notice.h").read_text()
+    return re.search(r'kNoticeLine\[\]\s*=\s*"([^"]*)"', header).group(1)
+
+
+def usage_screen(notice: str, attribute: int) -> bytes:
+    texts = [(16, 7, USAGE_TITLE), (13, 9, notice), (27, 25, PRESS_ANY_KEY)]
+    texts += [(1, 12 + index, line) for index, line in enumerate(USAGE_LINES)]
+    return screen_of(texts, attribute)
+
+
+def usage_output(notice: str) -> bytes:
+    text = USAGE_TITLE + notice + "\n\n\n" + "".join(line + "\n" for line in USAGE_LINES)
+    return (text + PRESS_ANY_KEY).replace("\n", "\r\n").encode("cp437")
+
+
+def start_attribute(run: Run) -> int:
+    """The console text attribute: the start-up cursor cell's, blink cleared."""
+    return run.start.attribute(*run.start.cursor) & 0x7F
+
+
+def expect_closing(run: Run) -> None:
+    run.expect(run.final.cursor == PROMPT_POSITION,
+               f"cursor at {run.final.cursor} on the closing screen, expected {PROMPT_POSITION}")
+    run.expect(run.final.shape == run.start.shape,
+               f"cursor shape {run.final.shape} at the end, expected {run.start.shape} as found")
+
+
+def expect_waits_hidden(run: Run) -> None:
+    for number, dump in enumerate(run.keys, 1):
+        run.expect(dump.shape[0] == HIDDEN_START_LINE,
+                   f"key wait {number}: cursor shape {dump.shape}, expected hidden")
+
+
+def expect_no_verdict(run: Run, dump: Dump) -> None:
+    run.expect(all(VERDICT not in dump.row_text(row) for row in range(1, ROWS + 1)),
+               "the verdict is on the screen with no drive failed")
+
+
+@dataclass
+class Case:
+    """One road: the command tail as typed, the keys fed to standard input."""
+
+    tail: str
+    keys: bytes
+    check: Callable[[Run, str], None]
+    redirect: bool = False
+    before: str = ""  # a batch line run before VELDOR, after the start dump
+    sim_compare: bool = True
+
+
+def no_arguments(run: Run, notice: str) -> None:
+    run.expect(len(run.keys) == 1, f"{len(run.keys)} key waits, expected 1")
+    if run.keys:
+        usage = run.keys[0]
+        run.expect_screen("usage text", usage, usage_screen(notice, start_attribute(run)))
+        run.expect(usage.cursor == (55, 25), f"usage: cursor at {usage.cursor}, expected (55, 25)")
+        run.expect(usage.shape == run.start.shape,
+                   f"usage: cursor shape {usage.shape}, expected {run.start.shape} as found")
+    expect_closing(run)
+
+
+def controller_missing(column: int) -> Callable[[Run, str], None]:
+    def check(run: Run, notice: str) -> None:
+        final = run.final
+        run.expect(not run.keys, f"{len(run.keys)} key waits, expected none")
+        run.expect(final.text(column, 14, len(NOT_FOUND)) == NOT_FOUND,
+                   f"'{NOT_FOUND}' not at ({column}, 14)\n{final.picture()}")
+        after = (column + len(NOT_FOUND), 14)
+        run.expect(final.cursor == after, f"cursor at {final.cursor}, expected {after}")
+        run.expect(final.shape == run.start.shape,
+                   f"cursor shape {final.shape} at the end, expected {run.start.shape} put back")
+        expect_no_verdict(run, final)
+    return check
+
+
+def invalid_argument(argument: str) -> Callable[[Run, str], None]:
+    message = f"invalid argument {argument} "
+
+    def check(run: Run, notice: str) -> None:
+        run.expect(len(run.keys) == 1, f"{len(run.keys)} key waits, expected 1")
+        if run.keys:
+            wait = run.keys[0]
+            # The line break after the message scrolled the screen up a row.
+            run.expect(wait.text(1, 24, len(message)) == message,
+                       f"'{message}' not at (1, 24)\n{wait.picture()}")
+            run.expect(wait.cursor == (1, 25), f"key wait: cursor at {wait.cursor}, expected (1, 25)")
+            expect_no_verdict(run, wait)
+        expect_waits_hidden(run)
+        expect_closing(run)
+    return check
+
+
+def key_wait(keys_read: int, blanked_at: Optional[int]) -> Callable[[Run, str], None]:
+    """`keys_read` key waits; the screen blank from wait `blanked_at` (from 1) on."""
+
+    def check(run: Run, notice: str) -> None:
+        run.expect(len(run.keys) == keys_read, f"{len(run.keys)} key waits, expected {keys_read}")
+        blank = screen_of([], start_attribute(run))
+        for number, dump in enumerate(run.keys, 1):
+            if blanked_at is not None and number >= blanked_at:
+                run.expect_screen(f"key wait {number}, blanked", dump, blank)
+                run.expect(dump.cursor == (1, 1), f"blanked: cursor at {dump.cursor}, expected (1, 1)")
+            else:
+                run.expect(dump.cells != blank, f"key wait {number}: blanked too early")
+                run.expect(dump.cells == run.keys[0].cells,
+                           f"key wait {number}: the screen changed on an ignored key")
+        expect_waits_hidden(run)
+        expect_closing(run)
+    return check
+
+
+def redirected_usage(run: Run, notice: str) -> None:
+    run.expect(run.output == usage_output(notice),
+               f"standard output {run.output!r}, expected the usage text with CR LF")
+    run.expect(len(run.keys) == 1, f"{len(run.keys)} key waits, expected 1")
+    if run.keys:
+        wait = run.keys[0]
+        run.expect_screen("usage redirected", wait, screen_of([], start_attribute(run)))
+        run.expect(wait.cursor == (27, 25), f"cursor at {wait.cursor}, expected (27, 25)")
+    expect_closing(run)
+
+
+def redirected_missing_controller(run: Run, notice: str) -> None:
+    run.expect(run.output == NOT_FOUND.encode(), f"standard output {run.output!r}")
+    run.expect(NOT_FOUND not in run.final.row_text(14),
+               f"'{NOT_FOUND}' reached the screen\n{run.final.picture()}")
+    run.expect(run.final.cursor == (17, 14), f"cursor at {run.final.cursor}, expected (17, 14)")
+    run.expect(run.final.shape == run.start.shape, f"cursor shape {run.final.shape} not put back")
+
+
+def redirected_invalid_argument(run: Run, notice: str) -> None:
+    run.expect(run.output == b"invalid argument p10 \r\n", f"standard output {run.output!r}")
+    run.expect(len(run.keys) == 1, f"{len(run.keys)} key waits, expected 1")
+    if run.keys:
+        wait = run.keys[0]
+        # Nothing printed, nothing scrolled: the status screen stands as put up.
+        run.expect(all("invalid" not in wait.row_text(row) for row in range(1, ROWS + 1)),
+                   f"the message reached the screen\n{wait.picture()}")
+        run.expect(wait.cursor == (1, 25), f"cursor at {wait.cursor}, expected (1, 25)")
+    expect_closing(run)
+
+
+# A console in white on blue with blink, set through DOSBox's ANSI driver
+# and a cleared screen, the cursor left on the second row.
+BLINKING_WHITE_ON_BLUE = f"echo {ESCAPE}[0;5;37;44m{ESCAPE}[2J"
+
+CASES = {
+    "no_arguments": Case("", b"x", no_arguments),
+    "missing_primary_controller": Case("p11024", ENTER, controller_missing(17)),
+    "missing_secondary_controller": Case("S2969", ENTER, controller_missing(45)),
+    "cylinder_zero": Case("p10", ENTER, invalid_argument("p10")),
+    "cylinder_not_a_number": Case("p1abc", ENTER, invalid_argument("p1abc")),
+    "cylinder_low_16_bits_zero": Case("p165536", ENTER, invalid_argument("p165536")),
+    "cylinder_missing": Case("p1", ENTER, invalid_argument("p1")),
+    "argument_of_8_characters": Case("p1102400", ENTER, invalid_argument("p1102400")),
+    "quoted_argument": Case('"p1 abc" p11024', ENTER, invalid_argument("p1 abc")),
+    "invalid_stops_the_arguments": Case("p10 p11024", ENTER, invalid_argument("p10")),
+    "keys_enter": Case("p10", ENTER, key_wait(1, None)),
+    "keys_space_then_enter": Case("p10", SPACE + ENTER, key_wait(2, 2)),
+    "keys_space_then_space": Case("p10", SPACE + SPACE, key_wait(2, 2)),
+    # A letter, F1 (0 then its scan code), Ctrl-C: all ignored.
+    "keys_ignored": Case("p10", b"a\x00\x3b\x03" + ENTER, key_wait(5, None)),
+    "keys_blank_in_console_attribute": Case("p10", SPACE + ENTER, key_wait(2, 2),
+                                            before=BLINKING_WHITE_ON_BLUE),
+    "redirected_usage": Case("", b"x", redirected_usage, redirect=True),
+    "redirected_missing_controller": Case("p11024", ENTER, redirected_missing_controller,
+                                          redirect=True),
+    "redirected_invalid_argument": Case("p10", ENTER, redirected_invalid_argument, redirect=True),
+}
+
+
+def write_configuration(work: Path, drive: Path, case: Case) -> Path:
+    run_line = f"VELDOR {case.tail} < KEYS.TXT".replace("  ", " ")
+    if case.redirect:
+        run_line += " > OUT.TXT"
+    lines = [
+        "[sdl]", "output=surface",
+        "[mixer]", "nosound=true",
+        "[cpu]", "cycles=max",
+        "[autoexec]",
+        "@echo off",
+        f'mount c "{drive}"',
+        "c:",
+        "cls",
+    ]
+    if case.before:
+        lines.append(case.before)
+    lines += [
+        "VDUMP START.DMP",
+        "VDUMP /K KEY",
+        run_line,
+        "if errorlevel 1 echo nonzero> STATUS.TXT",
+        "if not errorlevel 1 echo zero> STATUS.TXT",
+        "VDUMP FINAL.DMP",
+        "exit",
+    ]
+    configuration = work / "dosbox.conf"
+    configuration.write_bytes(("\r\n".join(lines) + "\r\n").encode("latin-1"))
+    return configuration
+
+
+def run_dosbox(arguments, case: Case) -> Run:
+    work = Path(arguments.work)
+    shutil.rmtree(work, ignore_errors=True)
+    drive = work / "c"
+    home = work / "home"
+    drive.mkdir(parents=True)
+    home.mkdir()
+    shutil.copy(arguments.veldor, drive / "VELDOR.COM")
+    shutil.copy(arguments.dump, drive / "VDUMP.COM")
+    (drive / "KEYS.TXT").write_bytes(case.keys)
+    configuration = write_configuration(work, drive, case)
+    environment = dict(os.environ, HOME=str(home), SDL_VIDEODRIVER="dummy",
+                       SDL_AUDIODRIVER="dummy")
+    with open(work / "dosbox.log", "wb") as log:
+        completed = subprocess.run(
+            ["timeout", "--kill-after=5", str(DOSBOX_SECONDS), arguments.dosbox,
+             "-conf", str(configuration)],
+            env=environment, stdout=log, stderr=subprocess.STDOUT, cwd=work)
+    if completed.returncode != 0:
+        raise RuntimeError(f"DOSBox ended with {completed.returncode} (124: timed out); "
+                           f"see {work / 'dosbox.log'}")
+    files = {path.name.upper(): path for path in drive.iterdir()}
+    for needed in ("START.DMP", "FINAL.DMP", "STATUS.TXT"):
+        if needed not in files:
+            raise RuntimeError(f"{needed} missing after the run; see {work / 'dosbox.log'}")
+    keys = [Dump.read(files[name]) for name in sorted(files) if re.fullmatch(r"KEY\d\d\.DMP", name)]
+    output = files["OUT.TXT"].read_bytes() if "OUT.TXT" in files else None
+    return Run(Dump.read(files["START.DMP"]), keys, Dump.read(files["FINAL.DMP"]),
+               files["STATUS.TXT"].read_text().strip(), output)
+
+
+def write_machine(path: Path, start: Dump) -> None:
+    """The simulated PC as DOSBox stood at the start: no IDE controllers."""
+    path.write_text(
+        "# DOSBox as VELDOR finds it: colour text, no IDE controllers.\n"
+        "[video]\n"
+        "mode = 3\n"
+        f"cursor_shape = [{start.shape[0]}, {start.shape[1]}]\n"
+        f"cursor = [{start.cursor[0]}, {start.cursor[1]}]\n"
+        f"attribute = {start.attribute(*start.cursor):#04x}\n"
+        "rows = 25\n")
+
+
+def compare_with_simulation(arguments, case: Case, run: Run) -> None:
+    work = Path(arguments.work)
+    machine = work / "machine.toml"
+    write_machine(machine, run.start)
+    screen = work / "sim-final.bin"
+    command = [arguments.sim, "--machine", str(machine), "--keys", case.keys.decode("latin-1"),
+               "--tail", case.tail, "--dump-screen", str(screen)]
+    if case.redirect:
+        command += ["--redirect", str(work / "sim-out.txt")]
+    completed = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                               timeout=60)
+    run.expect(completed.returncode == 0,
+               f"veldor-sim ended with {completed.returncode}: {completed.stdout.decode(errors='replace')}")
+    if screen.exists():
+        run.expect(run.final.cells == screen.read_bytes(),
+                   "final screen differs from the simulated PC's: "
+                   f"{first_difference(run.final.cells, screen.read_bytes())}\n"
+                   f"{run.final.picture()}")
+
+
+def main() -> int:
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("case", nargs="?", choices=sorted(CASES))
+    parser.add_argument("--list", action="store_true", help="print the case names")
+    parser.add_argument("--veldor", help="VELDOR.COM")
+    parser.add_argument("--dump", help="VDUMP.COM")
+    parser.add_argument("--work", help="a folder for this case's run; emptied first")
+    parser.add_argument("--source", default=str(Path(__file__).resolve().parents[2]),
+                        help="the source tree (for the notice line)")
+    parser.add_argument("--sim", help="veldor-sim, to compare the final screen with")
+    parser.add_argument("--dosbox", default="dosbox")
+    arguments = parser.parse_args()
+    if arguments.list:
+        print(";".join(sorted(CASES)))
+        return 0
+    if not (arguments.case and arguments.veldor and arguments.dump and arguments.work):
+        parser.error("CASE, --veldor, --dump and --work are needed")
+    if shutil.which(arguments.dosbox) is None:
+        print(f"{arguments.dosbox} not found: install Debian's dosbox package", file=sys.stderr)
+        return 1
+    case = CASES[arguments.case]
+    run = run_dosbox(arguments, case)
+    run.expect(run.status == "zero", f"exit status not 0 ({run.status})")
+    case.check(run, notice_line(Path(arguments.source)))
+    if arguments.sim and case.sim_compare:
+        compare_with_simulation(arguments, case, run)
+    for failure in run.failures:
+        print(f"FAIL {arguments.case}: {failure}\n")
+    if not run.failures:
+        print(f"ok {arguments.case}: {len(run.keys)} key waits, status 0")
+    return 1 if run.failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
