@@ -52,8 +52,9 @@ BOCHS_CONTROLLERS = {
         ("1F0 B0 10", dict(echo="AA 55", pre="00", dsc="never", final="00")),
         ("170 A0 820", dict(echo="FF FF")),
     ]),
-    "CD-ROM on the secondary master": (["primary.master=disk:20", "secondary.master=cdrom"], [
+    "CD-ROM on the secondary master": (["secondary.master=cdrom"], [
         ("170 A0 820", dict(echo="AA 55", busy="none", dsc="0", final="51", error="04")),
+        ("1F0 A0 100", dict(echo="FF FF")),
     ]),
 }
 

@@ -1,0 +1,290 @@
+#!/usr/bin/env python3
+"""VELDOR.COM on emulated PCs, each run compared with the simulated PC.
+
+Every scenario boots VELDOR.COM on QEMU or Bochs with the stand-in floppy,
+checks the road it was built to show, and runs veldor-sim with the machine
+file that mirrors that emulator (machines/qemu-*.toml, machines/bochs-*.toml):
+the screens must agree cell for cell, both at the first key wait and at the
+end, and so must the cursor, its shape and the exit status.
+
+usage: scenarios.py --veldor-com FILE --veldor-sim FILE --machines DIR --workdir DIR [NAME ...]
+       scenarios.py --list
+Exit status 77 (skipped) when a scenario's emulator or nasm is not installed.
+"""
+
+import argparse
+import dataclasses
+import os
+import shutil
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import emu  # noqa: E402
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SKIPPED = 77
+EMULATOR_COMMANDS = {"qemu": "qemu-system-i386", "bochs": "bochs"}
+ENTER = b"\r"
+
+PARKED = "parked"
+SEEK_FAILED = "SEEK ERROR! NOT PARKED!"
+VERDICT = "ALL DRIVES WERE NOT PARKED!!!"
+NO_CONTROLLER = "Controller not found!"
+ABORTED = "Aborted command - check port or drive info."
+
+
+@dataclasses.dataclass
+class Scenario:
+    name: str
+    emulator: str
+    machine: str                # machines/<machine>.toml
+    drives: list                # the emulator's drives, as emu.Drive.parse takes them
+    tail: str
+    keys: bytes
+    road: str                   # what the run shows, for the report
+    # (column, row, text) on the screen at the first key wait, or at the end
+    # when the program ends without reading a key
+    texts: list
+    key_wait: bool = True       # the program reaches the key wait
+    message_line: str = None    # row 25 at the key wait (or end), trailing blanks dropped
+    pauses: int = 0             # BIOS pauses of the seek waits
+    busy_seen: bool = False     # some status read showed BSY
+
+
+SCENARIOS = [
+    Scenario("qemu_four_disks", "qemu", "qemu-four-disks",
+             ["primary.master=disk:1024", "primary.slave=disk:1024",
+              "secondary.master=disk:1024", "secondary.slave=disk:1024"],
+             " p1615 p21024 s1820 s2969", ENTER,
+             "four drives parked, no verdict, closing screen",
+             [(33, 10, "615"), (33, 12, "1024"), (62, 10, "820"), (62, 12, "969")],
+             message_line=""),
+    Scenario("qemu_absent_slave", "qemu", "qemu-primary-master",
+             ["primary.master=disk:1024"], " p11024 p21024", ENTER,
+             "drive 1 parked; the absent slave never shows seek complete: the full wait, "
+             "SEEK ERROR, no detail, verdict",
+             [(33, 10, "1024"), (16, 13, SEEK_FAILED)],
+             message_line=" " * 26 + VERDICT, pauses=999),
+    Scenario("qemu_no_secondary_drive", "qemu", "qemu-primary-master",
+             ["primary.master=disk:1024"], " s1820", b"",
+             "a channel with no drive reads 0x00: Controller not found!",
+             [(45, 14, NO_CONTROLLER)], key_wait=False, message_line=""),
+    Scenario("qemu_cdrom", "qemu", "qemu-cdrom",
+             ["secondary.master=cdrom"], " s1820", ENTER,
+             "the CD-ROM aborts without seek complete: the full wait, SEEK ERROR, verdict",
+             [(45, 11, SEEK_FAILED)], message_line=" " * 26 + VERDICT, pauses=999),
+    Scenario("qemu_cdrom_then_no_controller", "qemu", "qemu-cdrom",
+             ["secondary.master=cdrom"], " s1820 p1615", b"",
+             "the CD-ROM's SEEK ERROR leaves the message line blank; the empty primary "
+             "channel then ends the run before the verdict",
+             [(45, 11, SEEK_FAILED), (17, 14, NO_CONTROLLER)], key_wait=False,
+             message_line="", pauses=999),
+    Scenario("qemu_negative_cylinder", "qemu", "qemu-primary-master",
+             ["primary.master=disk:1024"], " p1-5", ENTER,
+             "cylinder -5 goes out as 0xFFFB, reads back so and shows as -5",
+             [(33, 10, "-5 ")], message_line=""),
+    Scenario("qemu_largest_cylinder", "qemu", "qemu-primary-master",
+             ["primary.master=disk:1024"], " p132767", ENTER,
+             "cylinder 32767 parked and shown",
+             [(33, 10, "32767")], message_line=""),
+    Scenario("bochs_beyond_last_cylinder", "bochs", "bochs-small-disk",
+             ["primary.master=disk:20"], " p1500 s1820", b"",
+             "a SEEK beyond the disk ends with error 0x04: SEEK ERROR and the aborted-command "
+             "message, kept on row 25 because the switched-off secondary channel ends the run",
+             [(16, 11, SEEK_FAILED), (45, 14, NO_CONTROLLER)], key_wait=False,
+             message_line=" " * 18 + ABORTED),
+    Scenario("bochs_busy_then_parked", "bochs", "bochs-small-disk",
+             ["primary.master=disk:20"], " p110", ENTER,
+             "BSY for a while after the SEEK, then parked at 10",
+             [(33, 10, "10 ")], message_line="", busy_seen=True),
+    Scenario("bochs_cdrom", "bochs", "bochs-cdrom",
+             ["secondary.master=cdrom"], " s1820 p1615", b"",
+             "Bochs's CD-ROM ends the SEEK with seek complete and error 0x04: SEEK ERROR and "
+             "the aborted-command message; the switched-off primary channel ends the run",
+             [(45, 11, SEEK_FAILED), (17, 14, NO_CONTROLLER)], key_wait=False,
+             message_line=" " * 18 + ABORTED),
+]
+
+
+def text_at(screen, column, row, length):
+    start = ((row - 1) * 80 + column - 1) * 2
+    return bytes(screen[start:start + 2 * length:2]).decode("latin-1")
+
+
+def row_text(screen, row):
+    return text_at(screen, 1, row, 80).rstrip()
+
+
+def cell_differences(expected, actual, most=12):
+    lines = []
+    for index in range(2000):
+        if expected[2 * index:2 * index + 2] != actual[2 * index:2 * index + 2]:
+            row, column = divmod(index, 80)
+            e, a = expected[2 * index:2 * index + 2], actual[2 * index:2 * index + 2]
+            lines.append(f"  ({column + 1}, {row + 1}): simulated {e[0]:02X}/{e[1]:02X} "
+                         f"{emu.glyph(e[0])!r}, emulator {a[0]:02X}/{a[1]:02X} {emu.glyph(a[0])!r}")
+    if len(lines) > most:
+        lines = lines[:most] + [f"  ... {len(lines) - most} more"]
+    return lines
+
+
+@dataclasses.dataclass
+class SimulatedRun:
+    screen: bytes
+    cursor: tuple
+    cursor_shape: tuple
+    exit_status: int
+
+
+def run_simulated(veldor_sim, machine_file, scenario, keys, workdir, name):
+    """veldor-sim on the machine file; its screen and state at the end."""
+    screen_file = os.path.join(workdir, f"{name}.screen")
+    state_file = os.path.join(workdir, f"{name}.state")
+    command = [veldor_sim, "--machine", machine_file, "--tail", scenario.tail,
+               "--keys", keys.decode("latin-1"), "--dump-screen", screen_file,
+               "--dump-state", state_file]
+    completed = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
+    if not os.path.exists(screen_file):
+        raise AssertionError(f"veldor-sim wrote no screen (status {completed.returncode}): "
+                             f"{completed.stderr.decode(errors='replace')}")
+    with open(screen_file, "rb") as f:
+        screen = f.read()
+    with open(state_file) as f:
+        state = parse_state(f.read())
+    return SimulatedRun(screen, state["cursor"], state["cursor_shape"], state["exit_status"])
+
+
+def parse_state(text):
+    raise NotImplementedError
+
+
+class Check:
+    def __init__(self, scenario):
+        self.scenario = scenario
+        self.failures = []
+
+    def expect(self, condition, message):
+        if not condition:
+            self.failures.append(message)
+
+    def same_screen(self, what, simulated, emulated):
+        differences = cell_differences(simulated, emulated)
+        if differences:
+            self.failures.append(f"{what}: {len(differences)} cells differ from the simulated PC\n"
+                                 + "\n".join(differences)
+                                 + "\n  emulator:\n" + indent(emu.screen_text(emulated))
+                                 + "\n  simulated PC:\n" + indent(emu.screen_text(simulated)))
+
+
+def indent(text):
+    return "\n".join("    |" + line for line in text.splitlines())
+
+
+def run_emulated(scenario, veldor_com, workdir):
+    standin = emu.assemble(os.path.join(HERE, "standin.asm"), os.path.join(workdir, "standin.bin"))
+    with open(veldor_com, "rb") as f:
+        program = f.read()
+    return emu.run(scenario.emulator, standin, program,
+                   [emu.Drive.parse(d) for d in scenario.drives], scenario.tail, scenario.keys,
+                   os.path.join(workdir, scenario.emulator), count_status_reads=True)
+
+
+def check_road(check, scenario, report):
+    """What the scenario was built to show, on the emulator."""
+    check.expect(report.ending == 0, f"the run ended with: {report.describe_ending()}")
+    check.expect(report.exit_status == 0, f"exit status {report.exit_status}")
+    reached_key_wait = report.key_wait_screen is not None
+    check.expect(reached_key_wait == scenario.key_wait,
+                 "the program waited for a key" if reached_key_wait else "the program read no key")
+    shown = report.key_wait_screen if reached_key_wait else report.screen
+    for column, row, text in scenario.texts:
+        found = text_at(shown, column, row, len(text))
+        check.expect(found == text, f"({column}, {row}) shows {found!r}, expected {text!r}")
+    if scenario.message_line is not None:
+        found = row_text(shown, 25)
+        check.expect(found == scenario.message_line, f"message line {found!r}, expected {scenario.message_line!r}")
+    check.expect(report.pauses == scenario.pauses, f"{report.pauses} BIOS pauses, expected {scenario.pauses}")
+    check.expect((report.busy_reads > 0) == scenario.busy_seen,
+                 f"{report.busy_reads} of {report.status_reads} status reads showed BSY")
+
+
+def compare_with_simulated(check, scenario, report, veldor_sim, machines, workdir):
+    """The same run on the simulated PC with the machine file that mirrors the emulator."""
+    machine_file = os.path.join(machines, scenario.machine + ".toml")
+    final = run_simulated(veldor_sim, machine_file, scenario, scenario.keys, workdir, "simulated")
+    check.same_screen("the screen at the end", final.screen, report.screen)
+    check.expect(final.cursor == report.cursor,
+                 f"cursor at the end: emulator {report.cursor}, simulated PC {final.cursor}")
+    check.expect(final.cursor_shape == report.cursor_shape,
+                 f"cursor shape at the end: emulator {report.cursor_shape}, simulated PC {final.cursor_shape}")
+    check.expect(final.exit_status == report.exit_status,
+                 f"exit status: emulator {report.exit_status}, simulated PC {final.exit_status}")
+    if report.key_wait_screen is not None:
+        waiting = run_simulated(veldor_sim, machine_file, scenario, b"", workdir, "simulated-key-wait")
+        check.same_screen("the screen at the first key wait", waiting.screen, report.key_wait_screen)
+        check.expect(waiting.cursor == report.key_wait_cursor,
+                     f"cursor at the key wait: emulator {report.key_wait_cursor}, "
+                     f"simulated PC {waiting.cursor}")
+
+
+def check_scenario(scenario, args):
+    workdir = os.path.join(args.workdir, scenario.name)
+    os.makedirs(workdir, exist_ok=True)
+    report = run_emulated(scenario, args.veldor_com, workdir)
+    check = Check(scenario)
+    check_road(check, scenario, report)
+    compare_with_simulated(check, scenario, report, args.veldor_sim, args.machines, workdir)
+    return report, check.failures
+
+
+def missing_tools(scenario):
+    return [tool for tool in (EMULATOR_COMMANDS[scenario.emulator], "nasm") if shutil.which(tool) is None]
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--list", action="store_true", help="print the scenario names")
+    parser.add_argument("--veldor-com")
+    parser.add_argument("--veldor-sim")
+    parser.add_argument("--machines")
+    parser.add_argument("--workdir", default="emu-scenarios")
+    parser.add_argument("names", nargs="*")
+    args = parser.parse_args()
+    if args.list:
+        print(";".join(s.name for s in SCENARIOS))
+        return 0
+    chosen = [s for s in SCENARIOS if not args.names or s.name in args.names]
+    unknown = set(args.names) - {s.name for s in SCENARIOS}
+    if unknown:
+        parser.error(f"no scenario {', '.join(sorted(unknown))}")
+    if not (args.veldor_com and args.veldor_sim and args.machines):
+        parser.error("--veldor-com, --veldor-sim and --machines are needed")
+    passed = failed = skipped = 0
+    for scenario in chosen:
+        missing = missing_tools(scenario)
+        if missing:
+            print(f"SKIP {scenario.name}: {', '.join(missing)} not installed")
+            skipped += 1
+            continue
+        try:
+            report, failures = check_scenario(scenario, args)
+        except (emu.EmulatorError, AssertionError, subprocess.SubprocessError, OSError) as error:
+            report, failures = None, [str(error)]
+        if failures:
+            failed += 1
+            print(f"FAIL {scenario.name} ({scenario.emulator}, {scenario.machine}, tail{scenario.tail!r})")
+            for failure in failures:
+                print("  " + failure.replace("\n", "\n  "))
+        else:
+            passed += 1
+            print(f"ok   {scenario.name}: {scenario.road} "
+                  f"[{report.status_reads} status reads, {report.busy_reads} with BSY, {report.pauses} pauses]")
+    print(f"{passed} passed, {failed} failed" + (f", {skipped} skipped" if skipped else ""))
+    if failed:
+        return 1
+    return SKIPPED if skipped and not passed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
