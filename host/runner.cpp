@@ -13,6 +13,12 @@ namespace {
 
 char program_path[] = "C:\\VELDOR.COM";
 
+// A whole run: every command needs its probe.
+void load_for_run(sim::Pc& pc) {
+  load_program(pc);
+  pc.safety().start_program(&drive_state.port_base, false);
+}
+
 // Kept apart from the callers so that nothing of theirs lives in the frame
 // that longjmp comes back to.
 RunResult enter(sim::Pc& pc, int argument_count, char** arguments) {
@@ -31,6 +37,9 @@ RunResult enter(sim::Pc& pc, int argument_count, char** arguments) {
   }
   pc.exit_point = nullptr;
   result.exit_status = pc.exit_status;
+  const bool ended = result.ending == sim::Unwind::None || result.ending == sim::Unwind::ProgramExit;
+  pc.safety().check_ending(ended, result.exit_status);
+  result.violation = pc.safety().first_violation();
   return result;
 }
 
@@ -42,6 +51,7 @@ void load_program(sim::Pc& pc) {
   run_state = kRunStateAtLoad;
   video_target = kVideoTargetAtLoad;
   pc.make_current();
+  pc.safety().start_program(&drive_state.port_base, true);
   pc.exit_status = -1;
   pc.screen().take_console_attribute();
   standard_output_start(!pc.output_redirected());
@@ -57,7 +67,7 @@ RunResult run_program(sim::Pc& pc, const std::vector<std::string>& arguments) {
     vector.push_back(texts.back().data());
   }
   vector.push_back(nullptr);
-  load_program(pc);
+  load_for_run(pc);
   return enter(pc, static_cast<int>(arguments.size() + 1), vector.data());
 }
 
@@ -66,6 +76,6 @@ RunResult run_program_with_tail(sim::Pc& pc, const std::string& tail) {
   const uint8_t length = static_cast<uint8_t>(
       tail.size() < kCommandTailMax ? tail.size() : kCommandTailMax);
   split_command_tail(tail.data(), length, program_path, &split);
-  load_program(pc);
+  load_for_run(pc);
   return enter(pc, split.count, split.entries);
 }

@@ -1,0 +1,31 @@
+// The command line of veldor-sim: its options and the program's arguments.
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+struct Options {
+  std::optional<std::string> machine_file;
+  std::optional<std::string> keys;  // the key codes, escapes already decoded
+  std::optional<std::string> tail;  // a raw DOS command tail
+  std::optional<std::string> redirect_file;
+  std::optional<std::string> screen_dump_file;
+  std::optional<std::string> state_dump_file;
+  std::optional<std::string> trace_file;
+  std::optional<std::string> png_file;
+  std::vector<std::string> arguments;  // the program's, already split
+  bool help = false;
+};
+
+// A command line that cannot be run; the message names the option.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+Options parse_command_line(const std::vector<std::string>& words);
+
+// The lines that --help prints.
+extern const char kUsageText[];

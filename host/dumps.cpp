@@ -1,0 +1,121 @@
+#include "host/dumps.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "host/code_page_437.h"
+#include "parking/drive_state.h"
+
+namespace {
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+File open_for_writing(const std::string& path) {
+  File file(std::fopen(path.c_str(), "wb"));
+  if (!file) {
+    throw DumpError(path + ": cannot be written");
+  }
+  return file;
+}
+
+void put(std::FILE* file, const std::string& path, const char* bytes, size_t count) {
+  if (std::fwrite(bytes, 1, count, file) != count) {
+    throw DumpError(path + ": cannot be written");
+  }
+}
+
+void finish(File file, const std::string& path) {
+  if (std::fclose(file.release()) != 0) {
+    throw DumpError(path + ": cannot be written");
+  }
+}
+
+const char* ending_name(sim::Unwind ending) {
+  switch (ending) {
+    case sim::Unwind::None: return "returned";
+    case sim::Unwind::ProgramExit: return "program-exit";
+    case sim::Unwind::KeysExhausted: return "keys-exhausted";
+    case sim::Unwind::Violation: return "violation";
+  }
+  return "unknown";
+}
+
+std::string hex4(unsigned value) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04X", value);
+  return text;
+}
+
+}  // namespace
+
+void write_screen_dump(const sim::Screen& screen, const std::string& path) {
+  const std::vector<uint8_t> page = screen.page();
+  File file = open_for_writing(path);
+  put(file.get(), path, reinterpret_cast<const char*>(page.data()), page.size());
+  finish(std::move(file), path);
+}
+
+void write_state_dump(sim::Pc& pc, const RunResult& result, const std::string& path) {
+  const sim::Screen& screen = pc.screen();
+  // The program's exit status exists only when it ended.
+  const bool ended = result.ending == sim::Unwind::None || result.ending == sim::Unwind::ProgramExit;
+  std::string json = "{\n";
+  json += "  \"exit_status\": " + (ended ? std::to_string(result.exit_status) : "null") + ",\n";
+  json += "  \"ending\": \"" + std::string(ending_name(result.ending)) + "\",\n";
+  json += "  \"cursor\": [" + std::to_string(screen.cursor_column()) + ", " +
+          std::to_string(screen.cursor_row()) + "],\n";
+  json += "  \"cursor_shape\": [" + std::to_string(screen.cursor_start()) + ", " +
+          std::to_string(screen.cursor_end()) + "],\n";
+  json += "  \"video_segment\": \"" + hex4(screen.displayed_segment()) + "\",\n";
+  json += "  \"text_mode\": " + std::to_string(screen.mode()) + ",\n";
+  json += "  \"console_attribute\": " + std::to_string(screen.console_attribute()) + ",\n";
+  json += "  \"status_reads\": " + std::to_string(pc.status_reads()) + ",\n";
+  json += "  \"bios_waits\": " + std::to_string(pc.bios_waits()) + ",\n";
+  json += "  \"failure_count\": " + std::to_string(failure_count) + "\n";
+  json += "}\n";
+  write_bytes(json, path);
+}
+
+void write_trace(const sim::Trace& trace, const std::string& path) {
+  constexpr size_t kChunk = 1 << 16;
+  File file = open_for_writing(path);
+  std::string chunk;
+  chunk.reserve(kChunk + 64);
+  for (const sim::TraceEntry& entry : trace.entries()) {
+    const std::string line = sim::Trace::line(entry) + "\n";
+    for (uint64_t copy = 0; copy < entry.repeat; ++copy) {
+      chunk += line;
+      if (chunk.size() >= kChunk) {
+        put(file.get(), path, chunk.data(), chunk.size());
+        chunk.clear();
+      }
+    }
+  }
+  put(file.get(), path, chunk.data(), chunk.size());
+  finish(std::move(file), path);
+}
+
+void write_bytes(const std::string& bytes, const std::string& path) {
+  File file = open_for_writing(path);
+  put(file.get(), path, bytes.data(), bytes.size());
+  finish(std::move(file), path);
+}
+
+std::string screen_text(const sim::Screen& screen) {
+  std::string text;
+  for (int row = 1; row <= sim::kWindowRows; ++row) {
+    std::string line;
+    size_t kept = 0;  // bytes up to the last cell that is not a blank
+    for (int column = 1; column <= sim::kColumns; ++column) {
+      const uint8_t code = screen.character(column, row);
+      append_utf8(line, code_page_437_to_unicode(code));
+      if (code != ' ' && code != 0) kept = line.size();
+    }
+    line.resize(kept);
+    text += line + "\n";
+  }
+  return text;
+}

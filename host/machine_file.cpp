@@ -1,0 +1,261 @@
+#include "host/machine_file.h"
+
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <toml++/toml.h>
+
+namespace {
+
+constexpr int64_t kLargestCount = INT64_MAX;
+
+// Reads one table, key by key: every key must be known, and each value is
+// checked as it is taken.
+class TableReader {
+ public:
+  TableReader(const std::string& file, const toml::table& table, std::string path)
+      : file_(file), table_(table), path_(std::move(path)) {}
+
+  using KeyHandler = std::function<void(const toml::node&, const std::string& key)>;
+
+  void read(const std::map<std::string, KeyHandler>& handlers) const {
+    for (auto&& [key, node] : table_) {
+      const std::string name(key.str());
+      const auto handler = handlers.find(name);
+      if (handler == handlers.end()) {
+        fail(key.source().begin.line, full_key(name), "unknown key (known here: " + known(handlers) + ")");
+      }
+      handler->second(node, full_key(name));
+    }
+  }
+
+  [[noreturn]] void fail(const toml::node& node, const std::string& key,
+                         const std::string& problem) const {
+    fail(node.source().begin.line, key, problem);
+  }
+
+  [[noreturn]] void fail(toml::source_index line, const std::string& key,
+                         const std::string& problem) const {
+    throw MachineFileError(file_ + ":" + std::to_string(line) + ": " + key + ": " + problem);
+  }
+
+  int64_t integer(const toml::node& node, const std::string& key, int64_t low,
+                  int64_t high) const {
+    const toml::value<int64_t>* value = node.as_integer();
+    if (value == nullptr || value->get() < low || value->get() > high) {
+      fail(node, key, "expected an integer from " + std::to_string(low) + " to " +
+                          std::to_string(high) + found(node));
+    }
+    return value->get();
+  }
+
+  int64_t integer_of(const toml::node& node, const std::string& key,
+                     std::initializer_list<int64_t> allowed) const {
+    const toml::value<int64_t>* value = node.as_integer();
+    if (value != nullptr) {
+      for (const int64_t choice : allowed) {
+        if (value->get() == choice) return choice;
+      }
+    }
+    std::string list;
+    for (const int64_t choice : allowed) {
+      list += (list.empty() ? "" : ", ") + std::to_string(choice);
+    }
+    fail(node, key, "expected one of " + list + found(node));
+  }
+
+  // An integer, or the one word that stands for "for ever".
+  uint64_t count_or_word(const toml::node& node, const std::string& key,
+                         const std::string& word, uint64_t word_value) const {
+    if (const toml::value<std::string>* text = node.as_string(); text && text->get() == word) {
+      return word_value;
+    }
+    if (const toml::value<int64_t>* value = node.as_integer(); value && value->get() >= 0) {
+      return static_cast<uint64_t>(value->get());
+    }
+    fail(node, key, "expected a count from 0 to " + std::to_string(kLargestCount) + " or \"" +
+                        word + "\"" + found(node));
+  }
+
+  template <typename Choice>
+  Choice word(const toml::node& node, const std::string& key,
+              const std::map<std::string, Choice>& choices) const {
+    if (const toml::value<std::string>* text = node.as_string()) {
+      const auto choice = choices.find(text->get());
+      if (choice != choices.end()) return choice->second;
+    }
+    std::string list;
+    for (const auto& [name, value] : choices) {
+      list += (list.empty() ? "\"" : ", \"") + name + "\"";
+    }
+    fail(node, key, "expected one of " + list + found(node));
+  }
+
+  // [a, b] of integers from low to high.
+  std::pair<int64_t, int64_t> pair(const toml::node& node, const std::string& key,
+                                   int64_t low_first, int64_t high_first, int64_t low_second,
+                                   int64_t high_second) const {
+    const toml::array* array = node.as_array();
+    if (array == nullptr || array->size() != 2) {
+      fail(node, key, "expected two integers, as in [" + std::to_string(low_first) + ", " +
+                          std::to_string(low_second) + "]" + found(node));
+    }
+    return {integer((*array)[0], key + "[0]", low_first, high_first),
+            integer((*array)[1], key + "[1]", low_second, high_second)};
+  }
+
+  const toml::table& table(const toml::node& node, const std::string& key) const {
+    const toml::table* inner = node.as_table();
+    if (inner == nullptr) {
+      fail(node, key, "expected a table [" + key + "]" + found(node));
+    }
+    return *inner;
+  }
+
+  const std::string& file() const { return file_; }
+
+ private:
+  std::string full_key(const std::string& name) const {
+    return path_.empty() ? name : path_ + "." + name;
+  }
+
+  static std::string known(const std::map<std::string, KeyHandler>& handlers) {
+    std::string list;
+    for (const auto& handler : handlers) {
+      list += (list.empty() ? "" : ", ") + handler.first;
+    }
+    return list;
+  }
+
+  static std::string found(const toml::node& node) {
+    switch (node.type()) {
+      case toml::node_type::integer:
+        return ", found " + std::to_string(node.as_integer()->get());
+      case toml::node_type::string:
+        return ", found \"" + node.as_string()->get() + "\"";
+      case toml::node_type::table: return ", found a table";
+      case toml::node_type::array: return ", found an array";
+      case toml::node_type::floating_point: return ", found a floating-point number";
+      case toml::node_type::boolean: return ", found a boolean";
+      default: return ", found a date or time";
+    }
+  }
+
+  const std::string& file_;
+  const toml::table& table_;
+  std::string path_;
+};
+
+void read_video(const TableReader& outer, const toml::node& node, const std::string& key,
+                sim::VideoConfig& video) {
+  const TableReader reader(outer.file(), outer.table(node, key), key);
+  reader.read({
+      {"mode", [&](const toml::node& value, const std::string& name) {
+         video.mode = static_cast<uint8_t>(reader.integer_of(value, name, {2, 3, 7}));
+       }},
+      {"cursor_shape", [&](const toml::node& value, const std::string& name) {
+         const auto [start, end] = reader.pair(value, name, 0, 255, 0, 255);
+         video.cursor_start = static_cast<uint8_t>(start);
+         video.cursor_end = static_cast<uint8_t>(end);
+       }},
+      {"cursor", [&](const toml::node& value, const std::string& name) {
+         const auto [column, row] = reader.pair(value, name, 1, 80, 1, 25);
+         video.cursor_column = static_cast<uint8_t>(column);
+         video.cursor_row = static_cast<uint8_t>(row);
+       }},
+      {"attribute", [&](const toml::node& value, const std::string& name) {
+         video.attribute = static_cast<uint8_t>(reader.integer(value, name, 0, 255));
+       }},
+      {"rows", [&](const toml::node& value, const std::string& name) {
+         video.rows = static_cast<uint8_t>(reader.integer_of(value, name, {25, 43, 50}));
+       }},
+  });
+}
+
+void read_drive(const TableReader& outer, const toml::node& node, const std::string& key,
+                sim::DriveConfig& drive) {
+  const TableReader reader(outer.file(), outer.table(node, key), key);
+  drive = sim::healthy_disk();
+  reader.read({
+      {"type", [&](const toml::node& value, const std::string& name) {
+         drive.type = reader.word<sim::DeviceType>(
+             value, name, {{"disk", sim::DeviceType::Disk}, {"cdrom", sim::DeviceType::Cdrom}});
+       }},
+      {"cylinders", [&](const toml::node& value, const std::string& name) {
+         drive.cylinders = static_cast<uint32_t>(reader.integer(value, name, 1, 65536));
+       }},
+      {"beyond_error", [&](const toml::node& value, const std::string& name) {
+         drive.beyond_error = static_cast<uint8_t>(reader.integer(value, name, 0, 255));
+       }},
+      {"busy_reads", [&](const toml::node& value, const std::string& name) {
+         drive.busy_reads = reader.count_or_word(value, name, "forever", sim::kForever);
+       }},
+      {"dsc_from", [&](const toml::node& value, const std::string& name) {
+         drive.dsc_from = reader.count_or_word(value, name, "never", sim::kForever);
+       }},
+      {"fault", [&](const toml::node& value, const std::string& name) {
+         drive.fault = reader.word<sim::Fault>(value, name,
+                                               {{"none", sim::Fault::None},
+                                                {"drive-fault", sim::Fault::DriveFault},
+                                                {"error", sim::Fault::Error},
+                                                {"wrong-readback", sim::Fault::WrongReadback}});
+       }},
+      {"error", [&](const toml::node& value, const std::string& name) {
+         drive.error = static_cast<uint8_t>(reader.integer(value, name, 0, 255));
+       }},
+      {"readback", [&](const toml::node& value, const std::string& name) {
+         drive.readback = static_cast<uint16_t>(reader.integer(value, name, 0, 65535));
+       }},
+  });
+}
+
+void read_controller(const TableReader& outer, const toml::node& node, const std::string& key,
+                     sim::ControllerConfig& controller) {
+  const TableReader reader(outer.file(), outer.table(node, key), key);
+  controller.bus = sim::Bus::Normal;
+  reader.read({
+      {"bus", [&](const toml::node& value, const std::string& name) {
+         controller.bus = reader.word<sim::Bus>(value, name,
+                                                {{"normal", sim::Bus::Normal},
+                                                 {"zero", sim::Bus::Zero},
+                                                 {"echo-stuck", sim::Bus::EchoStuck}});
+       }},
+      {"master", [&](const toml::node& value, const std::string& name) {
+         read_drive(reader, value, name, controller.master);
+       }},
+      {"slave", [&](const toml::node& value, const std::string& name) {
+         read_drive(reader, value, name, controller.slave);
+       }},
+  });
+}
+
+}  // namespace
+
+sim::MachineConfig load_machine_file(const std::string& path) {
+  if (!std::ifstream(path)) {
+    throw MachineFileError(path + ": cannot be read");
+  }
+  toml::table document;
+  try {
+    document = toml::parse_file(path);
+  } catch (const toml::parse_error& error) {
+    throw MachineFileError(path + ":" + std::to_string(error.source().begin.line) +
+                           ": not a valid TOML file: " + std::string(error.description()));
+  }
+  // Everything not described is absent: no controller, no drive.
+  sim::MachineConfig machine;
+  const TableReader reader(path, document, "");
+  reader.read({
+      {"video", [&](const toml::node& value, const std::string& name) {
+         read_video(reader, value, name, machine.video);
+       }},
+      {"primary", [&](const toml::node& value, const std::string& name) {
+         read_controller(reader, value, name, machine.primary);
+       }},
+      {"secondary", [&](const toml::node& value, const std::string& name) {
+         read_controller(reader, value, name, machine.secondary);
+       }},
+  });
+  return machine;
+}

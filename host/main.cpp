@@ -1,0 +1,175 @@
+// veldor-sim: VELDOR on a simulated PC, its screen shown in the terminal.
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+#include "host/command_line.h"
+#include "host/dumps.h"
+#include "host/machine_file.h"
+#include "host/png_picture.h"
+#include "host/psf_font.h"
+#include "host/runner.h"
+#include "host/terminal_keys.h"
+#include "host/terminal_screen.h"
+#include "host/terminal_session.h"
+
+namespace {
+
+constexpr int kStatusBadUsage = 2;      // a bad option or machine file
+constexpr int kStatusKeysRanOut = 3;    // the program waited for a key that never came
+constexpr int kStatusHostFailure = 1;   // the terminal or a file let us down
+constexpr int kStatusRuleBroken = 4;    // the program did what the PC does not allow
+
+void complain(const std::string& message) {
+  std::fprintf(stderr, "veldor-sim: %s\n", message.c_str());
+}
+
+// Where the keys come from and where the screen goes.
+struct Console {
+  bool drawing = false;     // standard output is a terminal: draw live
+  bool raw_keyboard = false;  // standard input is a terminal that gives the keys
+  std::unique_ptr<TerminalScreen> screen;
+  std::unique_ptr<TerminalKeys> keys;
+};
+
+// Sets up keys and drawing; false when the terminal is too small.
+bool connect_console(sim::Pc& pc, const Options& options, Console& console) {
+  console.drawing = isatty(STDOUT_FILENO) == 1;
+  console.raw_keyboard = !options.keys && isatty(STDIN_FILENO) == 1;
+  if (console.drawing) {
+    int columns = 0;
+    int rows = 0;
+    if (!TerminalScreen::fits(STDOUT_FILENO, columns, rows)) {
+      complain(TerminalScreen::too_small_message(columns, rows));
+      return false;
+    }
+    console.screen = std::make_unique<TerminalScreen>(pc.screen(), STDOUT_FILENO);
+  }
+  if (options.keys) {
+    pc.type(*options.keys);  // and nothing after them
+  } else if (console.raw_keyboard) {
+    TerminalScreen* screen = console.screen.get();
+    console.keys = std::make_unique<TerminalKeys>(STDIN_FILENO, [screen] {
+      if (screen != nullptr) screen->draw();
+    });
+    TerminalKeys* keys = console.keys.get();
+    pc.key_source = [keys](uint8_t& code) { return keys->next(code); };
+  } else {
+    pc.key_source = [](uint8_t& code) { return next_byte_key(STDIN_FILENO, code); };
+  }
+  if (console.drawing || console.raw_keyboard) {
+    terminal_session::begin(console.raw_keyboard ? STDIN_FILENO : -1,
+                            console.drawing ? STDOUT_FILENO : -1,
+                            console.drawing ? TerminalScreen::farewell() : std::string());
+  }
+  if (console.screen) {
+    TerminalScreen* screen = console.screen.get();
+    screen->draw();
+    pc.screen().on_change = [screen] { screen->draw(); };
+  }
+  return true;
+}
+
+void disconnect_console(sim::Pc& pc, Console& console) {
+  pc.screen().on_change = nullptr;
+  if (console.screen) console.screen->draw();
+  if (console.drawing || console.raw_keyboard) terminal_session::end();
+}
+
+// Writes every file asked for; returns false when one could not be written.
+bool leave_results(sim::Pc& pc, const RunResult& result, const Options& options,
+                   const std::optional<PsfFont>& font) {
+  bool written = true;
+  auto attempt = [&written](auto&& write) {
+    try {
+      write();
+    } catch (const std::exception& error) {
+      complain(error.what());
+      written = false;
+    }
+  };
+  if (options.redirect_file) {
+    attempt([&] { write_bytes(pc.redirected_text(), *options.redirect_file); });
+  }
+  if (options.screen_dump_file) {
+    attempt([&] { write_screen_dump(pc.screen(), *options.screen_dump_file); });
+  }
+  if (options.state_dump_file) {
+    attempt([&] { write_state_dump(pc, result, *options.state_dump_file); });
+  }
+  if (options.trace_file) {
+    attempt([&] { write_trace(pc.trace(), *options.trace_file); });
+  }
+  if (options.png_file) {
+    attempt([&] { write_png_picture(pc.screen(), *font, *options.png_file); });
+  }
+  return written;
+}
+
+int run(const Options& options) {
+  const sim::MachineConfig machine =
+      options.machine_file ? load_machine_file(*options.machine_file) : sim::default_machine();
+  std::optional<PsfFont> font;
+  if (options.png_file) {
+    // Loaded first, so that a missing font does not cost a whole run.
+    font = PsfFont::load(VELDOR_SIM_FONT);
+  }
+  auto pc = std::make_unique<sim::Pc>(machine);
+  if (options.redirect_file) {
+    pc->redirect_output();
+  }
+  Console console;
+  if (!connect_console(*pc, options, console)) {
+    return kStatusHostFailure;
+  }
+  const RunResult result = options.tail ? run_program_with_tail(*pc, *options.tail)
+                                        : run_program(*pc, options.arguments);
+  disconnect_console(*pc, console);
+  if (!console.drawing) {
+    const std::string text = screen_text(pc->screen());
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+  }
+  const bool written = leave_results(*pc, result, options, font);
+  switch (result.ending) {
+    case sim::Unwind::KeysExhausted:
+      complain("the keys ran out while the program waited for one; give more with --keys "
+               "or on standard input");
+      return kStatusKeysRanOut;
+    case sim::Unwind::Violation:
+      complain("the program did something the simulated PC does not allow");
+      return kStatusRuleBroken;
+    case sim::Unwind::None:
+    case sim::Unwind::ProgramExit:
+      break;
+  }
+  return written ? result.exit_status : kStatusHostFailure;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  try {
+    options = parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const UsageError& error) {
+    complain(error.what());
+    std::fputs("Try 'veldor-sim --help'.\n", stderr);
+    return kStatusBadUsage;
+  }
+  if (options.help) {
+    std::fputs(kUsageText, stdout);
+    return 0;
+  }
+  try {
+    return run(options);
+  } catch (const MachineFileError& error) {
+    complain(error.what());
+    return kStatusBadUsage;
+  } catch (const FontError& error) {
+    complain(std::string(error.what()) + " (the font for --png comes with Debian's console-data)");
+    return kStatusHostFailure;
+  }
+}

@@ -1,0 +1,146 @@
+#include "host/terminal_screen.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include "host/cell_look.h"
+#include "host/code_page_437.h"
+#include "host/terminal_session.h"
+
+namespace {
+
+constexpr uint8_t kMonochromeMode = 7;
+constexpr uint8_t kCursorOffBit = 0x20;  // in the cursor's start line
+
+// PC colour numbers (blue 1, green 2, red 4) to ANSI ones (red 1, green 2, blue 4).
+constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+std::string select_look(uint8_t attribute, bool monochrome) {
+  const CellLook look = cell_look(attribute, monochrome);
+  std::string sgr = "\x1b[0;";
+  sgr += std::to_string(look.foreground < 8 ? 30 + kAnsiColour[look.foreground]
+                                            : 90 + kAnsiColour[look.foreground - 8]);
+  sgr += ";" + std::to_string(40 + kAnsiColour[look.background]);
+  if (look.blink) sgr += ";5";
+  if (look.underline) sgr += ";4";
+  return sgr + "m";
+}
+
+std::string move_to(int column, int row) {
+  return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+}
+
+}  // namespace
+
+TerminalScreen::TerminalScreen(const sim::Screen& screen, int fd)
+    : screen_(screen), fd_(fd), monochrome_(screen.mode() == kMonochromeMode) {}
+
+bool TerminalScreen::fits(int fd, int& columns, int& rows) {
+  struct winsize size {};
+  if (ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
+    // A terminal that does not tell its size is taken to be large enough.
+    columns = kColumnsNeeded;
+    rows = kRowsNeeded;
+    return true;
+  }
+  columns = size.ws_col;
+  rows = size.ws_row;
+  return columns >= kColumnsNeeded && rows >= kRowsNeeded;
+}
+
+std::string TerminalScreen::too_small_message(int columns, int rows) {
+  return "this terminal is " + std::to_string(columns) + "x" + std::to_string(rows) +
+         "; the PC's screen needs at least " + std::to_string(kColumnsNeeded) + "x" +
+         std::to_string(kRowsNeeded) + ". Enlarge the window.";
+}
+
+std::string TerminalScreen::farewell() {
+  return "\x1b[0m\x1b[?25h" + move_to(1, kRowsNeeded) + "\r\n";
+}
+
+void TerminalScreen::start_over() {
+  shown_.clear();
+  shown_look_ = -1;
+  cursor_state_ = CursorState::Unknown;
+}
+
+void TerminalScreen::draw() {
+  std::string out;
+  if (terminal_session::window_resized()) {
+    int columns = 0;
+    int rows = 0;
+    fits_ = fits(fd_, columns, rows);
+    start_over();
+    out += "\x1b[0m\x1b[H\x1b[2J";
+    if (!fits_) {
+      out += "veldor-sim: " + too_small_message(columns, rows);
+    }
+  }
+  if (!fits_) {
+    terminal_session::write_screen(out);
+    return;
+  }
+  if (shown_.empty()) {
+    // Make room without losing what the terminal showed: push it up into
+    // the scroll-back, then draw from the top left.
+    out += "\x1b[0m\x1b[9999;1H" + std::string(kRowsNeeded, '\n') + "\x1b[H\x1b[2J";
+  }
+  std::string cells;
+  draw_cells(cells, screen_.page());
+  if (!cells.empty()) {
+    // The terminal's cursor hides while it runs over the cells.
+    out += "\x1b[?25l" + cells;
+    cursor_state_ = CursorState::Unknown;
+  }
+  draw_cursor(out);
+  if (!out.empty()) {
+    terminal_session::write_screen(out);
+  }
+}
+
+void TerminalScreen::draw_cells(std::string& out, const std::vector<uint8_t>& page) {
+  const bool everything = shown_.empty();
+  if (everything) {
+    shown_.assign(page.size(), 0);
+  }
+  int next_column = -1;  // where the terminal's cursor stands after the last cell
+  int next_row = -1;
+  for (int row = 1; row <= sim::kWindowRows; ++row) {
+    for (int column = 1; column <= sim::kColumns; ++column) {
+      const size_t at = static_cast<size_t>(((row - 1) * sim::kColumns + (column - 1)) * 2);
+      if (!everything && page[at] == shown_[at] && page[at + 1] == shown_[at + 1]) {
+        continue;
+      }
+      if (column != next_column || row != next_row) {
+        out += move_to(column, row);
+      }
+      if (page[at + 1] != shown_look_) {
+        out += select_look(page[at + 1], monochrome_);
+        shown_look_ = page[at + 1];
+      }
+      append_utf8(out, code_page_437_to_unicode(page[at]));
+      shown_[at] = page[at];
+      shown_[at + 1] = page[at + 1];
+      // After the last column the terminal waits to wrap: move explicitly.
+      next_column = column < sim::kColumns ? column + 1 : -1;
+      next_row = row;
+    }
+  }
+}
+
+void TerminalScreen::draw_cursor(std::string& out) {
+  const bool visible = (screen_.cursor_start() & kCursorOffBit) == 0;
+  const int column = screen_.cursor_column();
+  const int row = screen_.cursor_row();
+  if (!visible) {
+    if (cursor_state_ != CursorState::Hidden) out += "\x1b[?25l";
+    cursor_state_ = CursorState::Hidden;
+    return;
+  }
+  if (cursor_state_ != CursorState::Shown || column != cursor_column_ || row != cursor_row_) {
+    out += move_to(column, row) + "\x1b[?25h";
+    cursor_state_ = CursorState::Shown;
+    cursor_column_ = column;
+    cursor_row_ = row;
+  }
+}

@@ -1,0 +1,127 @@
+#include "host/terminal_session.h"
+
+#include <errno.h>
+#include <signal.h>
+#include <string.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace terminal_session {
+
+namespace {
+
+// Set up before the handlers are installed and only read by them.
+int keyboard = -1;
+int screen = -1;
+bool keyboard_raw = false;
+struct termios keyboard_as_found;
+char farewell_bytes[256];
+size_t farewell_length = 0;
+
+volatile sig_atomic_t resized = 0;
+volatile sig_atomic_t ended = 1;
+
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+void write_all(int fd, const char* bytes, size_t length) {
+  while (length > 0) {
+    const ssize_t written = ::write(fd, bytes, length);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    bytes += written;
+    length -= static_cast<size_t>(written);
+  }
+}
+
+// Only async-signal-safe calls: it also runs from the signal handlers.
+void put_back() {
+  if (ended) return;
+  ended = 1;
+  if (screen >= 0) {
+    write_all(screen, farewell_bytes, farewell_length);
+  }
+  if (keyboard_raw) {
+    tcsetattr(keyboard, TCSANOW, &keyboard_as_found);
+  }
+}
+
+void on_ending_signal(int signal_number) {
+  put_back();
+  // End as the signal would have ended the program, so that the shell sees it.
+  ::signal(signal_number, SIG_DFL);
+  ::raise(signal_number);
+}
+
+void on_window_change(int) { resized = 1; }
+
+void install(int signal_number, void (*handler)(int)) {
+  struct sigaction action;
+  memset(&action, 0, sizeof action);
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  for (int other : kEndingSignals) sigaddset(&action.sa_mask, other);
+  // No SA_RESTART: a key wait wakes up on a resize to redraw.
+  action.sa_flags = 0;
+  sigaction(signal_number, &action, nullptr);
+}
+
+sigset_t blocked_while_writing() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int other : kEndingSignals) sigaddset(&set, other);
+  return set;
+}
+
+}  // namespace
+
+void begin(int keyboard_fd, int screen_fd, const std::string& farewell) {
+  keyboard = keyboard_fd;
+  screen = screen_fd;
+  farewell_length = farewell.size() < sizeof farewell_bytes ? farewell.size() : sizeof farewell_bytes;
+  memcpy(farewell_bytes, farewell.data(), farewell_length);
+  keyboard_raw = false;
+  if (keyboard >= 0 && tcgetattr(keyboard, &keyboard_as_found) == 0) {
+    struct termios raw = keyboard_as_found;
+    // Every key as its code at once: no line editing, no echo, no signals
+    // from Ctrl-C or Ctrl-\, no flow control, CR kept as CR (ENTER is 13).
+    raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
+                                          ICRNL | IXON);
+    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    raw.c_cflag |= CS8;
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    keyboard_raw = tcsetattr(keyboard, TCSADRAIN, &raw) == 0;
+  }
+  ended = 0;
+  for (int signal_number : kEndingSignals) install(signal_number, on_ending_signal);
+  if (screen >= 0) install(SIGWINCH, on_window_change);
+}
+
+void write_screen(const std::string& bytes) {
+  if (screen < 0 || ended) return;
+  const sigset_t set = blocked_while_writing();
+  sigset_t before;
+  sigprocmask(SIG_BLOCK, &set, &before);
+  write_all(screen, bytes.data(), bytes.size());
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
+void end() {
+  const sigset_t set = blocked_while_writing();
+  sigset_t before;
+  sigprocmask(SIG_BLOCK, &set, &before);
+  put_back();
+  for (int signal_number : kEndingSignals) ::signal(signal_number, SIG_DFL);
+  if (screen >= 0) ::signal(SIGWINCH, SIG_DFL);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
+bool window_resized() {
+  if (!resized) return false;
+  resized = 0;
+  return true;
+}
+
+}  // namespace terminal_session
