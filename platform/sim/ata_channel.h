@@ -25,6 +25,11 @@ class AtaChannel {
   }
   void write(uint8_t offset, uint8_t value);
 
+  // The drive whose registers a read reaches, when it is a drive of its own
+  // (a normal bus with the selected device present); else nullptr.
+  AtaDrive* answering_drive() {
+    return bus_ == Bus::Normal && drives_[selected_].present() ? &drives_[selected_] : nullptr;
+  }
   AtaDrive& drive(int index) { return drives_[index]; }
   int selected() const { return selected_; }
 

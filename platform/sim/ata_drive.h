@@ -24,6 +24,16 @@ class AtaDrive {
     return offset == kErrorOffset ? error_ : latched_[offset];
   }
 
+  // How many status reads after the latest one give the same byte again.
+  uint64_t same_status_reads_ahead() const {
+    if (reads_ <= busy_for_) {
+      return busy_for_ - reads_;
+    }
+    return reads_ < dsc_from_ ? dsc_from_ - 1 - reads_ : kForever;
+  }
+  // Status reads made and counted elsewhere (see Pc::port_in).
+  void take_reads(uint64_t count) { reads_ += count; }
+
   // Status reads since the last command (or power-on); the first is 1.
   uint64_t reads_since_command() const { return reads_; }
   uint8_t last_command() const { return last_command_; }

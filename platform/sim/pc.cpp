@@ -18,14 +18,56 @@ Pc::~Pc() {
 
 void Pc::make_current() { current_ = this; }
 
+uint8_t Pc::port_in_checked(uint16_t port) {
+  end_status_run();
+  const bool permitted = safety_.check_in(port);
+  if (!permitted) {
+    stop_on_violation();
+  }
+  AtaChannel* channel = channel_for(port);
+  const uint8_t offset = static_cast<uint8_t>(port & kRegisterMask);
+  const uint8_t value = channel != nullptr ? channel->read(offset) : kFloatingBus;
+  trace_.record_port(Access::In, port, value);
+  if (channel != nullptr && offset == kStatusOffset && permitted) {
+    start_status_run(port, value, *channel);
+  }
+  return value;
+}
+
+void Pc::start_status_run(uint16_t port, uint8_t value, AtaChannel& channel) {
+  AtaDrive* drive = channel.answering_drive();
+  if (drive == nullptr) {
+    return;
+  }
+  status_run_.port = port;
+  status_run_.base = static_cast<uint16_t>(port & ~kRegisterMask);
+  status_run_.port_base =
+      safety_.port_base() != nullptr ? safety_.port_base() : &status_run_.base;
+  status_run_.value = value;
+  status_run_.taken = 0;
+  status_run_.limit = drive->same_status_reads_ahead();
+  status_run_.drive = drive;
+}
+
 void Pc::port_out(uint16_t port, uint8_t value) {
+  end_status_run();
+  if (!safety_.check_out(port, value)) {
+    stop_on_violation();
+  }
   trace_.record_port(Access::Out, port, value);
   if (AtaChannel* channel = channel_for(port)) {
     channel->write(static_cast<uint8_t>(port & kRegisterMask), value);
   }
 }
 
+void Pc::stop_on_violation() {
+  if (exit_point != nullptr) {
+    unwind(Unwind::Violation);
+  }
+}
+
 void Pc::bios_wait(uint32_t microseconds) {
+  end_status_run();
   ++bios_waits_;
   bios_wait_microseconds_ += microseconds;
   trace_.record_wait(microseconds);

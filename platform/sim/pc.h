@@ -12,6 +12,7 @@
 
 #include "platform/sim/ata_channel.h"
 #include "platform/sim/machine_config.h"
+#include "platform/sim/safety_invariants.h"
 #include "platform/sim/screen.h"
 #include "platform/sim/trace.h"
 
@@ -33,25 +34,43 @@ class Pc {
   const MachineConfig& config() const { return config_; }
   Screen& screen() { return screen_; }
   const Screen& screen() const { return screen_; }
-  AtaChannel& primary() { return primary_; }
-  AtaChannel& secondary() { return secondary_; }
-  Trace& trace() { return trace_; }
+  AtaChannel& primary() {
+    end_status_run();
+    return primary_;
+  }
+  AtaChannel& secondary() {
+    end_status_run();
+    return secondary_;
+  }
+  Trace& trace() {
+    end_status_run();
+    return trace_;
+  }
+  SafetyInvariants& safety() { return safety_; }
 
-  // The port bus. Unmapped ports read 0xFF. Every access is traced.
+  // The port bus. Unmapped ports read 0xFF. Every access is traced and
+  // checked against the safety invariants; an access that breaks one is
+  // reported and, when a runner set `exit_point`, stops the run before it
+  // reaches the bus (a PC without one carries it out and goes on).
+  //
+  // A status poll can make 2^32 reads, so a read that gives the byte the
+  // last one gave, from a drive that will give it again, takes the short
+  // way: it is counted and nothing else. The checks were made on the first
+  // read of the run and hold while port_base stays; the count goes to the
+  // drive and into the trace before anything else happens on the PC.
   VELDOR_SIM_HOT uint8_t port_in(uint16_t port) {
-    AtaChannel* channel = channel_for(port);
-    uint8_t value = kFloatingBus;
-    if (channel != nullptr) {
-      value = channel->read(static_cast<uint8_t>(port & kRegisterMask));
+    if (port == status_run_.port && status_run_.taken < status_run_.limit &&
+        *status_run_.port_base == status_run_.base) {
+      ++status_run_.taken;
+      return status_run_.value;
     }
-    trace_.record_port(Access::In, port, value);
-    return value;
+    return port_in_checked(port);
   }
   void port_out(uint16_t port, uint8_t value);
   // Reads of either status register.
   uint64_t status_reads() const {
     return trace_.reads_of(kPrimaryBase + kStatusOffset) +
-           trace_.reads_of(kSecondaryBase + kStatusOffset);
+           trace_.reads_of(kSecondaryBase + kStatusOffset) + status_run_.taken;
   }
 
   // BIOS pauses.
@@ -84,6 +103,29 @@ class Pc {
   static constexpr uint8_t kStatusOffset = 7;
   static constexpr uint8_t kFloatingBus = 0xFF;
 
+  // Status reads that repeat the last one, counted but not yet handed on.
+  struct StatusRun {
+    uint16_t port = 0;
+    uint16_t base = 0;
+    const uint16_t* port_base = &base;  // the program's, or `base` when not known
+    uint8_t value = 0;
+    uint64_t taken = 0;
+    uint64_t limit = 0;  // 0: no run
+    AtaDrive* drive = nullptr;
+  };
+
+  uint8_t port_in_checked(uint16_t port);
+  void start_status_run(uint16_t port, uint8_t value, AtaChannel& channel);
+  void end_status_run() {
+    if (status_run_.taken != 0) {
+      status_run_.drive->take_reads(status_run_.taken);
+      trace_.extend_open_entry(status_run_.taken);
+      status_run_.taken = 0;
+    }
+    status_run_.limit = 0;
+  }
+  void stop_on_violation();
+
   VELDOR_SIM_HOT AtaChannel* channel_for(uint16_t port) {
     const uint16_t base = port & static_cast<uint16_t>(~kRegisterMask);
     AtaChannel* channel = base == kPrimaryBase     ? &primary_
@@ -98,6 +140,8 @@ class Pc {
   AtaChannel primary_;
   AtaChannel secondary_;
   Trace trace_;
+  SafetyInvariants safety_;
+  StatusRun status_run_;
   uint64_t bios_waits_ = 0;
   uint64_t bios_wait_microseconds_ = 0;
   std::deque<uint8_t> keys_;

@@ -40,6 +40,9 @@ class Trace {
     record(TraceEntry{kind, port, value, 0, 1});
   }
 
+  // `count` more of the latest port access, made in a row.
+  void extend_open_entry(uint64_t count) { open_.repeat += count; }
+
   void record_wait(uint32_t microseconds) {
     if (open_.repeat != 0 && open_.kind == Access::Wait &&
         open_.microseconds == microseconds) {

@@ -4,6 +4,7 @@
 
 #include "platform/platform.h"
 #include "platform/standard_output.h"
+#include "support/safety_violations.h"
 #include "support/screen_text.h"
 #include "support/simulated_pc_test.h"
 
@@ -177,6 +178,8 @@ TEST_F(ConsoleTest, CursorShapeAndWaits) {
 }
 
 TEST_F(ConsoleTest, UnmappedPortsFloatHigh) {
+  // Reads ports the program never may: the bus, not the program, is tested.
+  const ViolationCatcher on_purpose;
   EXPECT_EQ(port_in(0x2F8), 0xFF);
   sim::MachineConfig machine = sim::default_machine();
   machine.primary.bus = sim::Bus::Absent;

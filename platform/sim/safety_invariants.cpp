@@ -1,0 +1,134 @@
+#include "platform/sim/safety_invariants.h"
+
+#include <cstdio>
+
+namespace sim {
+
+namespace {
+
+constexpr uint16_t kRegisterMask = 0x0007;
+constexpr uint16_t kDataOffset = 0;
+constexpr uint16_t kSectorNumberOffset = 3;
+constexpr uint16_t kCommandOffset = 7;
+constexpr uint16_t kPrimaryDeviceControl = 0x3F6;
+constexpr uint16_t kSecondaryDeviceControl = 0x376;
+constexpr uint8_t kCommandSeek = 0x70;
+constexpr uint8_t kProbeFirstEcho = 0xAA;
+
+void print_to_standard_error(const std::string& text) {
+  std::fprintf(stderr, "safety violation: %s\n", text.c_str());
+}
+
+ViolationReporter reporter = nullptr;
+
+// As the trace writes it: "out 0x1F7 0x70", "in 0x3F6".
+std::string describe(bool is_write, uint16_t port, uint8_t value) {
+  char text[32];
+  if (is_write) {
+    std::snprintf(text, sizeof text, "out 0x%03X 0x%02X", port, value);
+  } else {
+    std::snprintf(text, sizeof text, "in 0x%03X", port);
+  }
+  return text;
+}
+
+std::string hex(uint16_t value) {
+  char text[8];
+  std::snprintf(text, sizeof text, "0x%03X", value);
+  return text;
+}
+
+bool is_controller_base(uint16_t base) {
+  return base == SafetyInvariants::kPrimaryBase || base == SafetyInvariants::kSecondaryBase;
+}
+
+}  // namespace
+
+ViolationReporter set_violation_reporter(ViolationReporter next) {
+  const ViolationReporter previous = reporter;
+  reporter = next;
+  return previous;
+}
+
+void SafetyInvariants::start_program(const uint16_t* port_base, bool lone_command_allowed) {
+  port_base_ = port_base;
+  lone_command_allowed_ = lone_command_allowed;
+  commanded_ = false;
+  probed_base_ = 0;
+  first_violation_.clear();
+}
+
+bool SafetyInvariants::check_in(uint16_t port) {
+  return check_access(port, 0, false);
+}
+
+bool SafetyInvariants::check_out(uint16_t port, uint8_t value) {
+  if (!check_access(port, value, true)) {
+    return false;
+  }
+  const uint16_t base = port & static_cast<uint16_t>(~kRegisterMask);
+  const uint16_t offset = port & kRegisterMask;
+  if (offset == kSectorNumberOffset && value == kProbeFirstEcho) {
+    probed_base_ = base;
+  }
+  if (offset != kCommandOffset) {
+    return true;
+  }
+  const std::string access = describe(true, port, value);
+  if (value != kCommandSeek) {
+    return violation(access + ": the only command the program may send is SEEK (0x70)");
+  }
+  const bool probed = probed_base_ == base;
+  const bool lone = lone_command_allowed_ && !commanded_;
+  probed_base_ = 0;
+  commanded_ = true;
+  if (!probed && !lone) {
+    return violation(access + ": a second command without a new probe of the controller at " +
+                     hex(base) + " (one SEEK per park)");
+  }
+  return true;
+}
+
+bool SafetyInvariants::check_access(uint16_t port, uint8_t value, bool is_write) {
+  const uint16_t base = port & static_cast<uint16_t>(~kRegisterMask);
+  const uint16_t offset = port & kRegisterMask;
+  const std::string access = describe(is_write, port, value);
+  if (port_base_ != nullptr && !is_controller_base(*port_base_)) {
+    return violation(access + ": port_base holds " + hex(*port_base_) +
+                     ", which names no controller");
+  }
+  if (is_write && (port == kPrimaryDeviceControl || port == kSecondaryDeviceControl)) {
+    return violation(access + ": the device control register is never written");
+  }
+  if (!is_controller_base(base) || offset == kDataOffset) {
+    if (is_write && is_controller_base(base)) {
+      return violation(access + ": the data register is never written");
+    }
+    return violation(access + ": outside base+1 to base+7 of the controllers");
+  }
+  if (port_base_ != nullptr && base != *port_base_) {
+    return violation(access + ": port_base names the controller at " + hex(*port_base_));
+  }
+  return true;
+}
+
+bool SafetyInvariants::check_ending(bool ended, int exit_status) {
+  if (ended && exit_status != 0) {
+    return violation("the program ended with exit status " + std::to_string(exit_status));
+  }
+  if (port_base_ != nullptr && !is_controller_base(*port_base_)) {
+    return violation("port_base holds " + hex(*port_base_) +
+                     " at the end, which names no controller");
+  }
+  return true;
+}
+
+bool SafetyInvariants::violation(const std::string& text) {
+  if (first_violation_.empty()) {
+    first_violation_ = text;
+  }
+  (reporter != nullptr ? reporter : print_to_standard_error)(text);
+  return false;
+}
+
+}  // namespace sim

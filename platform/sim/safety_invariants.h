@@ -1,0 +1,70 @@
+// What the program may do to the controllers, checked on every port access
+// of a simulated run:
+// - it touches only base+1 to base+7 of the controller that its port_base
+//   names, and port_base names one of the two controllers (0x1F0, 0x170);
+//   so nothing reaches a data register (base+0) or a device control
+//   register (0x3F6, 0x376);
+// - the only byte it writes to a command register is SEEK (0x70), and only
+//   once per park: each command needs a fresh probe of its controller;
+// - it ends with exit status 0.
+// A broken rule is a violation: it is recorded with the offending access and
+// reported through the violation reporter; the PC then stops the run.
+#pragma once
+
+#include <stdint.h>
+
+#include <string>
+
+namespace sim {
+
+// Called with the text of each violation as it happens. Test binaries make it
+// fail the current test; the default prints to standard error.
+using ViolationReporter = void (*)(const std::string& text);
+// Installs `reporter` (nullptr: the default) and gives back the one before.
+ViolationReporter set_violation_reporter(ViolationReporter reporter);
+
+class SafetyInvariants {
+ public:
+  static constexpr uint16_t kPrimaryBase = 0x1F0;
+  static constexpr uint16_t kSecondaryBase = 0x170;
+
+  // A new program on the PC: `port_base` is the program's own record of the
+  // controller it talks to, read at every access (nullptr: not known, any
+  // base+1 to base+7 of either controller passes). With
+  // `lone_command_allowed` one command may come before the first probe, for
+  // tests that drive a single procedure after a hand-made command.
+  void start_program(const uint16_t* port_base, bool lone_command_allowed);
+
+  // The base every access must use now: port_base when it names a
+  // controller, else 0 (nothing passes).
+  uint16_t permitted_base() const {
+    if (port_base_ == nullptr) return 0;
+    const uint16_t base = *port_base_;
+    return base == kPrimaryBase || base == kSecondaryBase ? base : 0;
+  }
+  const uint16_t* port_base() const { return port_base_; }
+
+  // Each gives true when the access may go ahead; otherwise the violation is
+  // recorded and reported, and false comes back.
+  bool check_in(uint16_t port);
+  bool check_out(uint16_t port, uint8_t value);
+  // At the end of a run: `ended` when the program itself ended (returned
+  // from its entry or exited), with `exit_status`.
+  bool check_ending(bool ended, int exit_status);
+
+  bool violated() const { return !first_violation_.empty(); }
+  // The first violation of this program, "" when none.
+  const std::string& first_violation() const { return first_violation_; }
+
+ private:
+  bool check_access(uint16_t port, uint8_t value, bool is_write);
+  bool violation(const std::string& text);
+
+  const uint16_t* port_base_ = nullptr;
+  bool lone_command_allowed_ = false;
+  bool commanded_ = false;     // a command went out since the last probe
+  uint16_t probed_base_ = 0;   // controller probed since the last command; 0 none
+  std::string first_violation_;
+};
+
+}  // namespace sim

@@ -1,0 +1,197 @@
+// The simulated PC holds every run to what the program may do to the
+// controllers. Each test here breaks a rule on purpose, inside a
+// ViolationCatcher, and looks at what the PC made of it.
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "host/runner.h"
+#include "parking/ata_registers.h"
+#include "parking/drive_state.h"
+#include "parking/park_drive.h"
+#include "platform/platform.h"
+#include "support/safety_violations.h"
+#include "support/simulated_pc_test.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+bool mentions(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+class SafetyInvariantsTest : public SimulatedPcTest {};
+
+TEST_F(SafetyInvariantsTest, AccessesOutsideTheNamedTaskFileAreViolations) {
+  const struct {
+    const char* name;
+    uint16_t port_base;
+    std::function<void()> access;
+    const char* says;
+  } cases[] = {
+      {"data register written", kPrimaryBase, [] { port_out(0x1F0, 0x12); },
+       "out 0x1F0 0x12: the data register is never written"},
+      {"data register read", kSecondaryBase, [] { port_in(0x170); },
+       "in 0x170: outside base+1 to base+7"},
+      {"primary device control", kPrimaryBase, [] { port_out(0x3F6, 0x04); },
+       "out 0x3F6 0x04: the device control register is never written"},
+      {"secondary device control", kSecondaryBase, [] { port_out(0x376, 0x02); },
+       "out 0x376 0x02: the device control register is never written"},
+      {"alternate status read", kPrimaryBase, [] { port_in(0x3F6); }, "in 0x3F6: outside"},
+      {"serial port", kPrimaryBase, [] { port_in(0x2F8); }, "in 0x2F8: outside"},
+      {"the other controller", kSecondaryBase, [] { port_out(0x1F3, 0xAA); },
+       "out 0x1F3 0xAA: port_base names the controller at 0x170"},
+      {"a base naming no controller", 0x3F0, [] { port_in(0x3F7); },
+       "in 0x3F7: port_base holds 0x3F0, which names no controller"},
+      {"a command other than SEEK", kSecondaryBase, [] { port_out(0x177, 0xEC); },
+       "out 0x177 0xEC: the only command the program may send is SEEK"},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    drive_state.port_base = c.port_base;
+    const ViolationCatcher catcher;
+    c.access();
+    ASSERT_EQ(catcher.violations().size(), 1U) << c.name;
+    EXPECT_TRUE(mentions(catcher.violations()[0], c.says)) << catcher.violations()[0];
+  }
+}
+
+TEST_F(SafetyInvariantsTest, EachSeekNeedsAProbeOfItsController) {
+  const ViolationCatcher catcher;
+  select(kPrimaryBase, 0, 100);
+  park_drive();
+  EXPECT_TRUE(catcher.violations().empty());
+  port_out(kPrimaryBase + kRegisterCommand, kCommandSeek);
+  ASSERT_EQ(catcher.violations().size(), 1U);
+  EXPECT_TRUE(mentions(catcher.violations()[0],
+                       "out 0x1F7 0x70: a second command without a new probe of the "
+                       "controller at 0x1F0"));
+
+  // A probe of the other controller does not let a command through here.
+  drive_state.port_base = kSecondaryBase;
+  port_out(kSecondaryBase + kRegisterSectorNumber, 0xAA);
+  drive_state.port_base = kPrimaryBase;
+  port_out(kPrimaryBase + kRegisterCommand, kCommandSeek);
+  EXPECT_EQ(catcher.violations().size(), 2U);
+
+  park_drive();
+  park_drive();
+  EXPECT_EQ(catcher.violations().size(), 2U) << "every park probes first";
+}
+
+TEST_F(SafetyInvariantsTest, ARepeatedStatusReadIsCheckedAgainstTheCurrentPortBase) {
+  // The reads after the first of a poll take the PC's short way; a change
+  // of port_base between them must still be caught.
+  select(kPrimaryBase, 0, 100);
+  port_in(0x1F7);
+  port_in(0x1F7);
+  const ViolationCatcher catcher;
+  drive_state.port_base = kSecondaryBase;
+  port_in(0x1F7);
+  ASSERT_EQ(catcher.violations().size(), 1U);
+  EXPECT_TRUE(mentions(catcher.violations()[0], "in 0x1F7: port_base names the controller at 0x170"));
+  drive_state.port_base = 0x1F8;
+  port_in(0x1FF);
+  EXPECT_EQ(catcher.violations().size(), 2U);
+}
+
+TEST_F(SafetyInvariantsTest, RepeatedStatusReadsReachTheDriveAndTheTraceInOrder) {
+  sim::MachineConfig machine = sim::default_machine();
+  machine.primary.master.busy_reads_at_power_on = 3;
+  boot(machine);
+  select(kPrimaryBase, 0, 100);
+  for (int read = 0; read < 5; ++read) port_in(0x1F7);
+  EXPECT_EQ(pc().status_reads(), 5U);
+  port_in(0x1F5);
+  for (int read = 0; read < 2; ++read) port_in(0x1F7);
+  EXPECT_EQ(pc().primary().drive(0).reads_since_command(), 7U);
+  const std::vector<sim::TraceEntry> entries = pc().trace().entries();
+  ASSERT_EQ(entries.size(), 4U);
+  EXPECT_EQ(entries[0], (sim::TraceEntry{sim::Access::In, 0x1F7, 0x80, 0, 3}));
+  EXPECT_EQ(entries[1], (sim::TraceEntry{sim::Access::In, 0x1F7, 0x50, 0, 2}));
+  EXPECT_EQ(entries[2], (sim::TraceEntry{sim::Access::In, 0x1F5, 0x00, 0, 1}));
+  EXPECT_EQ(entries[3], (sim::TraceEntry{sim::Access::In, 0x1F7, 0x50, 0, 2}));
+}
+
+TEST(SafetyViolation, FailsTheRunningTestWithoutBeingAskedFor) {
+  // What every test binary installs: no catcher, and the test fails.
+  sim::Pc pc;
+  load_program(pc);
+  drive_state.port_base = kPrimaryBase;
+  EXPECT_NONFATAL_FAILURE(port_out(0x3F6, 0x04),
+                          "safety violation: out 0x3F6 0x04: the device control register");
+}
+
+// A step of the run that goes wrong on purpose, made where the program asks
+// for its first key.
+class FaultyRunTest : public ::testing::Test {
+ protected:
+  RunResult run_with_fault(const std::vector<std::string>& arguments,
+                           std::function<void()> fault) {
+    pc_.key_source = [fault](uint8_t& code) {
+      fault();
+      code = '\r';
+      return true;
+    };
+    return run_program(pc_, arguments);
+  }
+
+  sim::Pc pc_;
+};
+
+TEST_F(FaultyRunTest, AViolationStopsTheRunBeforeTheAccessReachesTheBus) {
+  const ViolationCatcher catcher;
+  RunResult result = run_with_fault({"p11024"}, [] { port_out(0x3F6, 0x04); });
+  EXPECT_EQ(result.ending, sim::Unwind::Violation);
+  EXPECT_EQ(result.violation, "out 0x3F6 0x04: the device control register is never written");
+  EXPECT_EQ(catcher.violations(), Lines{result.violation});
+  const Lines trace = pc_.trace().lines();
+  EXPECT_EQ(trace.back(), "in 0x1F4 0x00") << "the park's last read; the write never went out";
+  EXPECT_EQ(pc_.screen().cursor_start(), 0x20) << "nothing after the violation ran";
+}
+
+TEST_F(FaultyRunTest, TheEndingIsChecked) {
+  const struct {
+    const char* name;
+    std::function<void()> fault;
+    sim::Unwind ending;
+    const char* violation;
+  } cases[] = {
+      {"exit status 1", [] { program_exit(1); }, sim::Unwind::ProgramExit,
+       "the program ended with exit status 1"},
+      {"port_base left naming nothing", [] { drive_state.port_base = 0x3F0; }, sim::Unwind::None,
+       "port_base holds 0x3F0 at the end, which names no controller"},
+  };
+  for (const auto& c : cases) {
+    const ViolationCatcher catcher;
+    RunResult result = run_with_fault({"p11024"}, c.fault);
+    EXPECT_EQ(result.ending, c.ending) << c.name;
+    EXPECT_EQ(result.violation, c.violation) << c.name;
+    EXPECT_EQ(catcher.violations(), Lines{c.violation}) << c.name;
+  }
+}
+
+TEST_F(FaultyRunTest, AWholeRunNeedsAProbeBeforeItsFirstSeek) {
+  const ViolationCatcher catcher;
+  RunResult result = run_with_fault({}, [] {
+    drive_state.port_base = kPrimaryBase;
+    port_out(kPrimaryBase + kRegisterCommand, kCommandSeek);
+  });
+  EXPECT_EQ(result.ending, sim::Unwind::Violation);
+  EXPECT_TRUE(mentions(result.violation, "out 0x1F7 0x70: a second command without a new probe"))
+      << result.violation;
+}
+
+TEST_F(FaultyRunTest, EveryEndingOfAGoodRunIsClean) {
+  sim::MachineConfig no_secondary = sim::default_machine();
+  no_secondary.secondary.bus = sim::Bus::Absent;
+  sim::Pc missing(no_secondary);
+  EXPECT_EQ(run_program(missing, {"p11024", "s2969"}).violation, "");
+  EXPECT_EQ(run_with_fault({"p1615", "p21024", "s1820", "s2969"}, [] {}).violation, "");
+  EXPECT_EQ(run_with_fault({"p20"}, [] {}).violation, "");
+  EXPECT_EQ(run_with_fault({}, [] {}).violation, "");
+}
+
+}  // namespace
