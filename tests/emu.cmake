@@ -15,3 +15,24 @@ foreach(emulator qemu bochs)
   set_tests_properties(emu_equipment_${emulator} PROPERTIES
     SKIP_RETURN_CODE 77 TIMEOUT 300 LABELS emu)
 endforeach()
+
+# The scenarios run the real VELDOR.COM and compare every screen with
+# veldor-sim's on the machine file that mirrors the emulator.
+if(TARGET veldor_com AND TARGET veldor-sim)
+  execute_process(
+    COMMAND ${Python3_EXECUTABLE} ${VELDOR_EMU_SOURCE}/scenarios.py --list
+    OUTPUT_VARIABLE veldor_emu_scenarios OUTPUT_STRIP_TRAILING_WHITESPACE
+    COMMAND_ERROR_IS_FATAL ANY)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${VELDOR_EMU_SOURCE}/scenarios.py)
+  foreach(scenario ${veldor_emu_scenarios})
+    add_test(NAME emu_${scenario}
+      COMMAND ${Python3_EXECUTABLE} ${VELDOR_EMU_SOURCE}/scenarios.py
+              --veldor-com ${CMAKE_BINARY_DIR}/dos/VELDOR.COM
+              --veldor-sim $<TARGET_FILE:veldor-sim>
+              --machines ${PROJECT_SOURCE_DIR}/machines
+              --workdir ${VELDOR_EMU_WORK}/scenarios
+              ${scenario})
+    set_tests_properties(emu_${scenario} PROPERTIES
+      SKIP_RETURN_CODE 77 TIMEOUT 300 LABELS emu)
+  endforeach()
+endif()

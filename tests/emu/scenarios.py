@@ -14,6 +14,7 @@ Exit status 77 (skipped) when a scenario's emulator or nasm is not installed.
 
 import argparse
 import dataclasses
+import json
 import os
 import shutil
 import subprocess
@@ -132,9 +133,7 @@ def cell_differences(expected, actual, most=12):
 @dataclasses.dataclass
 class SimulatedRun:
     screen: bytes
-    cursor: tuple
-    cursor_shape: tuple
-    exit_status: int
+    state: dict     # veldor-sim's --dump-state: exit_status, ending, cursor, cursor_shape, counts
 
 
 def run_simulated(veldor_sim, machine_file, scenario, keys, workdir, name):
@@ -142,8 +141,8 @@ def run_simulated(veldor_sim, machine_file, scenario, keys, workdir, name):
     screen_file = os.path.join(workdir, f"{name}.screen")
     state_file = os.path.join(workdir, f"{name}.state")
     command = [veldor_sim, "--machine", machine_file, "--tail", scenario.tail,
-               "--keys", keys.decode("latin-1"), "--dump-screen", screen_file,
-               "--dump-state", state_file]
+               "--keys", "".join(f"\\x{key:02X}" for key in keys),
+               "--dump-screen", screen_file, "--dump-state", state_file]
     completed = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
     if not os.path.exists(screen_file):
         raise AssertionError(f"veldor-sim wrote no screen (status {completed.returncode}): "
@@ -151,12 +150,10 @@ def run_simulated(veldor_sim, machine_file, scenario, keys, workdir, name):
     with open(screen_file, "rb") as f:
         screen = f.read()
     with open(state_file) as f:
-        state = parse_state(f.read())
-    return SimulatedRun(screen, state["cursor"], state["cursor_shape"], state["exit_status"])
-
-
-def parse_state(text):
-    raise NotImplementedError
+        state = json.load(f)
+    state["cursor"] = tuple(state["cursor"])
+    state["cursor_shape"] = tuple(state["cursor_shape"])
+    return SimulatedRun(screen, state)
 
 
 class Check:
@@ -213,19 +210,27 @@ def compare_with_simulated(check, scenario, report, veldor_sim, machines, workdi
     """The same run on the simulated PC with the machine file that mirrors the emulator."""
     machine_file = os.path.join(machines, scenario.machine + ".toml")
     final = run_simulated(veldor_sim, machine_file, scenario, scenario.keys, workdir, "simulated")
+    check.expect(final.state["ending"] in ("returned", "program-exit"),
+                 f"the simulated run ended with: {final.state['ending']}")
     check.same_screen("the screen at the end", final.screen, report.screen)
-    check.expect(final.cursor == report.cursor,
-                 f"cursor at the end: emulator {report.cursor}, simulated PC {final.cursor}")
-    check.expect(final.cursor_shape == report.cursor_shape,
-                 f"cursor shape at the end: emulator {report.cursor_shape}, simulated PC {final.cursor_shape}")
-    check.expect(final.exit_status == report.exit_status,
-                 f"exit status: emulator {report.exit_status}, simulated PC {final.exit_status}")
+    emulated = dict(cursor=report.cursor, cursor_shape=report.cursor_shape,
+                    exit_status=report.exit_status, bios_waits=report.pauses)
+    if scenario.emulator == "qemu":
+        # QEMU's drives never show BSY, so every status read is one the
+        # simulated PC makes too; Bochs's BSY lasts as long as its clock says.
+        emulated["status_reads"] = report.status_reads
+    for item, value in emulated.items():
+        check.expect(final.state[item] == value,
+                     f"{item} at the end: emulator {value}, simulated PC {final.state[item]}")
     if report.key_wait_screen is not None:
+        # Without keys the simulated run stops where the program asks for one.
         waiting = run_simulated(veldor_sim, machine_file, scenario, b"", workdir, "simulated-key-wait")
+        check.expect(waiting.state["ending"] == "keys-exhausted",
+                     f"the simulated run without keys ended with: {waiting.state['ending']}")
         check.same_screen("the screen at the first key wait", waiting.screen, report.key_wait_screen)
-        check.expect(waiting.cursor == report.key_wait_cursor,
+        check.expect(waiting.state["cursor"] == report.key_wait_cursor,
                      f"cursor at the key wait: emulator {report.key_wait_cursor}, "
-                     f"simulated PC {waiting.cursor}")
+                     f"simulated PC {waiting.state['cursor']}")
 
 
 def check_scenario(scenario, args):
