@@ -12,23 +12,23 @@ find_program(VELDOR_DOS_OBJCOPY NAMES objcopy REQUIRED)
 
 function(veldor_add_dos_program target)
   cmake_parse_arguments(PARSE_ARGV 1 DOS "" "OUTPUT;MAX_SIZE" "SOURCES")
-  set(VELDOR_DOS_PLATFORM_DIR ${CMAKE_CURRENT_FUNCTION_LIST_DIR})
+  set(platform_dir ${CMAKE_CURRENT_FUNCTION_LIST_DIR})
   # Without -march=i386 g++ uses SSE registers, which real-mode DOS does not set
   # up. 64-bit arithmetic would need libgcc, which has no 16-bit build: the code
   # has none. Code for real mode carries an operand-size prefix on nearly every
   # instruction, so size counts: arguments in registers (-mregparm=3, the same
   # for every object of a program), no frame pointer, a 4-byte stack alignment
   # and link-time optimisation.
-  set(VELDOR_DOS_COMMON_FLAGS -m16 -march=i386 -I${PROJECT_SOURCE_DIR})
-  set(VELDOR_DOS_CXX_FLAGS
-    ${VELDOR_DOS_COMMON_FLAGS} -std=c++17 -Os -ffreestanding -nostdinc++
+  set(common_flags -m16 -march=i386 -I${PROJECT_SOURCE_DIR})
+  set(cxx_flags
+    ${common_flags} -std=c++17 -Os -ffreestanding -nostdinc++
     -fno-exceptions -fno-rtti -fno-pic -fno-pie -fno-asynchronous-unwind-tables
     -fno-stack-protector -fno-threadsafe-statics
     -mregparm=3 -mpreferred-stack-boundary=2 -fomit-frame-pointer -flto
     -ffunction-sections -fdata-sections -Wall -Wextra -Werror)
 
   file(GLOB platform_sources CONFIGURE_DEPENDS
-    ${VELDOR_DOS_PLATFORM_DIR}/*.cpp ${VELDOR_DOS_PLATFORM_DIR}/*.S)
+    ${platform_dir}/*.cpp ${platform_dir}/*.S)
   file(GLOB shared_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/*.cpp)
   set(object_dir ${CMAKE_CURRENT_BINARY_DIR}/${target}.objects)
   set(objects)
@@ -37,9 +37,9 @@ function(veldor_add_dos_program target)
     string(REPLACE "/" "_" stem ${relative})
     set(object ${object_dir}/${stem}.o)
     if(source MATCHES "\\.S$")
-      set(flags ${VELDOR_DOS_COMMON_FLAGS})
+      set(flags ${common_flags})
     else()
-      set(flags ${VELDOR_DOS_CXX_FLAGS})
+      set(flags ${cxx_flags})
     endif()
     add_custom_command(
       OUTPUT ${object}
@@ -55,20 +55,20 @@ function(veldor_add_dos_program target)
   get_filename_component(output_dir ${DOS_OUTPUT} DIRECTORY)
   get_filename_component(output_stem ${DOS_OUTPUT} NAME_WLE)
   set(elf ${output_dir}/${output_stem}.elf)
-  set(linker_script ${VELDOR_DOS_PLATFORM_DIR}/com_program.ld)
+  set(linker_script ${platform_dir}/com_program.ld)
   # Linked to ELF first: --oformat binary would keep the sections that
   # --gc-sections drops.
   add_custom_command(
     OUTPUT ${DOS_OUTPUT} ${elf}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${output_dir}
-    COMMAND ${VELDOR_DOS_CXX} ${VELDOR_DOS_CXX_FLAGS} -nostdlib -static -no-pie
+    COMMAND ${VELDOR_DOS_CXX} ${cxx_flags} -nostdlib -static -no-pie
             -Wl,--gc-sections,--no-warn-rwx-segments,--build-id=none
             -Wl,-Map=${output_dir}/${output_stem}.map -T ${linker_script}
             -o ${elf} ${objects}
     COMMAND ${VELDOR_DOS_OBJCOPY} -O binary ${elf} ${DOS_OUTPUT}
     COMMAND ${CMAKE_COMMAND} -DFILE=${DOS_OUTPUT} -DMAX_SIZE=${DOS_MAX_SIZE}
-            -P ${VELDOR_DOS_PLATFORM_DIR}/check_size.cmake
-    DEPENDS ${objects} ${linker_script} ${VELDOR_DOS_PLATFORM_DIR}/check_size.cmake
+            -P ${platform_dir}/check_size.cmake
+    DEPENDS ${objects} ${linker_script} ${platform_dir}/check_size.cmake
     COMMENT "Linking ${DOS_OUTPUT}"
     VERBATIM)
   add_custom_target(${target} ALL DEPENDS ${DOS_OUTPUT})

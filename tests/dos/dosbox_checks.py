@@ -7,7 +7,8 @@ fresh folder as C:, and its batch takes a dump of the screen before the run
 for a key (KEY01.DMP, ...), runs VELDOR with its keys fed through standard
 input, notes the exit status and takes a dump of what VELDOR left (FINAL.DMP).
 The dumps are checked against what the program must show and, given
-veldor-sim, the final screen against the simulated PC's for the same road.
+veldor-sim, every one of them against the simulated PC's screen at the same
+point of the same road.
 
     dosbox_checks.py --list
     dosbox_checks.py --veldor VELDOR.COM --dump VDUMP.COM --work DIR
@@ -15,6 +16,7 @@ veldor-sim, the final screen against the simulated PC's for the same road.
 """
 
 import argparse
+import json
 import os
 import re
 import shutil
@@ -176,7 +178,7 @@ class Case:
     check: Callable[[Run, str], None]
     redirect: bool = False
     before: str = ""  # a batch line run before VELDOR, after the start dump
-    sim_compare: bool = True
+    machine: str = "svga_s3"  # DOSBox's display adapter
 
 
 def no_arguments(run: Run, notice: str) -> None:
@@ -271,9 +273,11 @@ def redirected_invalid_argument(run: Run, notice: str) -> None:
     expect_closing(run)
 
 
-# A console in white on blue with blink, set through DOSBox's ANSI driver
-# and a cleared screen, the cursor left on the second row.
-BLINKING_WHITE_ON_BLUE = f"echo {ESCAPE}[0;5;37;44m{ESCAPE}[2J"
+# A screen cleared in blinking white on blue through DOSBox's ANSI driver,
+# the cursor left on the second row. The driver is put back to plain colours
+# at once: while it holds colours of its own, DOS writes text in them instead
+# of keeping each cell's attribute.
+BLINKING_WHITE_ON_BLUE = f"echo {ESCAPE}[0;5;37;44m{ESCAPE}[2J{ESCAPE}[0m"
 
 CASES = {
     "no_arguments": Case("", b"x", no_arguments),
@@ -293,6 +297,8 @@ CASES = {
     "keys_ignored": Case("p10", b"a\x00\x3b\x03" + ENTER, key_wait(5, None)),
     "keys_blank_in_console_attribute": Case("p10", SPACE + ENTER, key_wait(2, 2),
                                             before=BLINKING_WHITE_ON_BLUE),
+    # A Hercules card: text mode 7 at B000.
+    "monochrome_adapter": Case("p11024", ENTER, controller_missing(17), machine="hercules"),
     "redirected_usage": Case("", b"x", redirected_usage, redirect=True),
     "redirected_missing_controller": Case("p11024", ENTER, redirected_missing_controller,
                                           redirect=True),
@@ -305,6 +311,7 @@ def write_configuration(work: Path, drive: Path, case: Case) -> Path:
     if case.redirect:
         run_line += " > OUT.TXT"
     lines = [
+        "[dosbox]", f"machine={case.machine}",
         "[sdl]", "output=surface",
         "[mixer]", "nosound=true",
         "[cpu]", "cycles=max",
@@ -331,7 +338,7 @@ def write_configuration(work: Path, drive: Path, case: Case) -> Path:
 
 
 def run_dosbox(arguments, case: Case) -> Run:
-    work = Path(arguments.work)
+    work = Path(arguments.work).resolve()
     shutil.rmtree(work, ignore_errors=True)
     drive = work / "c"
     home = work / "home"
@@ -361,36 +368,70 @@ def run_dosbox(arguments, case: Case) -> Run:
                files["STATUS.TXT"].read_text().strip(), output)
 
 
-def write_machine(path: Path, start: Dump) -> None:
+MODE_OF_ADAPTER = {"svga_s3": 3, "hercules": 7}
+
+
+def write_machine(path: Path, case: Case, start: Dump) -> None:
     """The simulated PC as DOSBox stood at the start: no IDE controllers."""
     path.write_text(
-        "# DOSBox as VELDOR finds it: colour text, no IDE controllers.\n"
+        "# DOSBox as VELDOR finds it: no IDE controllers.\n"
         "[video]\n"
-        "mode = 3\n"
+        f"mode = {MODE_OF_ADAPTER[case.machine]}\n"
         f"cursor_shape = [{start.shape[0]}, {start.shape[1]}]\n"
         f"cursor = [{start.cursor[0]}, {start.cursor[1]}]\n"
         f"attribute = {start.attribute(*start.cursor):#04x}\n"
         "rows = 25\n")
 
 
-def compare_with_simulation(arguments, case: Case, run: Run) -> None:
-    work = Path(arguments.work)
-    machine = work / "machine.toml"
-    write_machine(machine, run.start)
-    screen = work / "sim-final.bin"
-    command = [arguments.sim, "--machine", str(machine), "--keys", case.keys.decode("latin-1"),
-               "--tail", case.tail, "--dump-screen", str(screen)]
+SIM_KEYS_RAN_OUT = 3  # veldor-sim's status when the program waits for a key never given
+
+
+def key_escapes(keys: bytes) -> str:
+    """The keys as veldor-sim's --keys takes them: C escapes for all but plain ASCII."""
+    return "".join(chr(byte) if 0x20 <= byte < 0x7F and byte != ord("\\") else f"\\x{byte:02x}"
+                   for byte in keys)
+
+
+def simulate(arguments, case: Case, machine: Path, keys: bytes, name: str):
+    """Runs veldor-sim on the same road; gives its status, screen, state and output."""
+    work = Path(arguments.work).resolve()
+    screen, state, output = (work / f"sim-{name}.{kind}" for kind in ("bin", "json", "out"))
+    command = [arguments.sim, "--machine", str(machine), "--keys", key_escapes(keys),
+               "--tail", case.tail, "--dump-screen", str(screen), "--dump-state", str(state)]
     if case.redirect:
-        command += ["--redirect", str(work / "sim-out.txt")]
-    completed = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+        command += ["--redirect", str(output)]
+    completed = subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                                timeout=60)
-    run.expect(completed.returncode == 0,
-               f"veldor-sim ended with {completed.returncode}: {completed.stdout.decode(errors='replace')}")
-    if screen.exists():
-        run.expect(run.final.cells == screen.read_bytes(),
-                   "final screen differs from the simulated PC's: "
-                   f"{first_difference(run.final.cells, screen.read_bytes())}\n"
-                   f"{run.final.picture()}")
+    if not (screen.exists() and state.exists()):
+        raise RuntimeError(f"veldor-sim left no dumps: {completed.stderr.decode(errors='replace')}")
+    return (completed.returncode, screen.read_bytes(), json.loads(state.read_text()),
+            output.read_bytes() if output.exists() else None)
+
+
+def compare_with_simulation(arguments, case: Case, run: Run) -> None:
+    """Every key wait and the end: DOSBox's screen, cursor and shape against the simulated PC's.
+
+    The simulated PC stops at the wait for key N when given only the keys
+    before it, and leaves its screen as it stands."""
+    machine = Path(arguments.work).resolve() / "machine.toml"
+    write_machine(machine, case, run.start)
+    waits = [(f"key wait {number}", dump, case.keys[:number - 1], SIM_KEYS_RAN_OUT)
+             for number, dump in enumerate(run.keys, 1)]
+    for name, dump, keys, expected_status in waits + [("end", run.final, case.keys, 0)]:
+        status, screen, state, output = simulate(arguments, case, machine, keys,
+                                                 name.replace(" ", "-"))
+        run.expect(status == expected_status,
+                   f"{name}: veldor-sim ended with {status}, expected {expected_status}")
+        run.expect(dump.cells == screen,
+                   f"{name}: DOSBox's screen differs from the simulated PC's: "
+                   f"{first_difference(dump.cells, screen)}\n{dump.picture()}")
+        simulated = (tuple(state["cursor"]), tuple(state["cursor_shape"]))
+        run.expect((dump.cursor, dump.shape) == simulated,
+                   f"{name}: cursor {dump.cursor} shape {dump.shape} in DOSBox, "
+                   f"{simulated[0]} shape {simulated[1]} on the simulated PC")
+        if case.redirect and expected_status == 0:
+            run.expect(output == run.output,
+                       f"standard output {run.output!r} in DOSBox, {output!r} on the simulated PC")
 
 
 def main() -> int:
@@ -417,7 +458,7 @@ def main() -> int:
     run = run_dosbox(arguments, case)
     run.expect(run.status == "zero", f"exit status not 0 ({run.status})")
     case.check(run, notice_line(Path(arguments.source)))
-    if arguments.sim and case.sim_compare:
+    if arguments.sim:
         compare_with_simulation(arguments, case, run)
     for failure in run.failures:
         print(f"FAIL {arguments.case}: {failure}\n")

@@ -4,7 +4,8 @@
 //   VDUMP /K NAME   stays resident and writes NAME01.DMP, NAME02.DMP, ... each
 //                   time a program asks DOS for a key without echo (NAME at
 //                   most 6 characters)
-// A dump holds the 4000 bytes of B800:0000, then the BIOS's cursor position
+// A dump holds the 4000 bytes of the displayed text page (B000:0000 in the
+// monochrome mode 7, else B800:0000), then the BIOS's cursor position
 // of page 0 (column, row, from 0; at 0040:0050) and cursor shape (end line,
 // start line; at 0040:0060). Exit status 0 on success, 1 on failure.
 #include "platform/dos/interrupt_call.h"
@@ -17,9 +18,12 @@ extern "C" void key_hook_entry();
 
 namespace {
 
-constexpr uint16_t kTextSegment = 0xB800;
+constexpr uint16_t kColourTextSegment = 0xB800;
+constexpr uint16_t kMonochromeTextSegment = 0xB000;
+constexpr uint8_t kMonochromeTextMode = 7;
 constexpr uint16_t kPageSize = 4000;
 constexpr uint16_t kBiosDataSegment = 0x0040;
+constexpr uint16_t kVideoMode = 0x49;
 constexpr uint16_t kCursorPosition = 0x50;
 constexpr uint16_t kCursorShape = 0x60;
 constexpr uint16_t kDumpSize = kPageSize + 4;
@@ -57,7 +61,8 @@ uint16_t near_offset(const void* pointer) {
 }
 
 bool write_dump(const char* file_name) {
-  copy_far(kTextSegment, 0, dump, kPageSize);
+  const bool monochrome = far_read(kBiosDataSegment, kVideoMode) == kMonochromeTextMode;
+  copy_far(monochrome ? kMonochromeTextSegment : kColourTextSegment, 0, dump, kPageSize);
   copy_far(kBiosDataSegment, kCursorPosition, dump + kPageSize, 2);
   copy_far(kBiosDataSegment, kCursorShape, dump + kPageSize + 2, 2);
   Registers& r = interrupt_registers;
