@@ -7,7 +7,7 @@ stand-in reports the screen, the cursor, the exit status and standard output
 over COM1 when the program ends, and switches the emulator off.
 
 As a command, for looking at a run by hand:
-  emu.py --emulator qemu --standin standin.bin --program VELDOR.COM \
+  emu.py --emulator qemu --program build/dos/VELDOR.COM \
       --drive primary.master=disk:1024 --tail " p11024" --keys '\r' --workdir DIR
 """
 
@@ -315,7 +315,7 @@ def screen_text(screen):
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--emulator", choices=("qemu", "bochs"), required=True)
-    parser.add_argument("--standin", required=True, help="the assembled stand-in (standin.bin)")
+    parser.add_argument("--standin", help="the assembled stand-in (default: assembled from standin.asm)")
     parser.add_argument("--program", required=True)
     parser.add_argument("--drive", action="append", default=[], type=Drive.parse)
     parser.add_argument("--tail", default="")
@@ -326,8 +326,12 @@ def main():
                         help="single-step the program to count its reads of the status registers")
     parser.add_argument("--dump-screen", help="write the 4000 screen bytes here")
     args = parser.parse_args()
-    with open(args.standin, "rb") as f:
-        standin = f.read()
+    if args.standin:
+        with open(args.standin, "rb") as f:
+            standin = f.read()
+    else:
+        standin = assemble(os.path.join(os.path.dirname(os.path.abspath(__file__)), "standin.asm"),
+                           os.path.join(args.workdir, "standin.bin"))
     with open(args.program, "rb") as f:
         program = f.read()
     keys = args.keys.encode("latin-1").decode("unicode_escape").encode("latin-1")

@@ -19,6 +19,7 @@ import shutil
 import sys
 import unittest
 
+sys.dont_write_bytecode = True     # nothing generated in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import emu  # noqa: E402
 
