@@ -27,7 +27,8 @@ constexpr uint16_t kVideoMode = 0x49;
 constexpr uint16_t kCursorPosition = 0x50;
 constexpr uint16_t kCursorShape = 0x60;
 constexpr uint16_t kDumpSize = kPageSize + 4;
-constexpr uint16_t kDosVector = 0x21 * 4;
+constexpr uint8_t kDosInterrupt = 0x21;
+constexpr uint16_t kDosVector = kDosInterrupt * 4;  // in the interrupt table at 0000:0000
 constexpr uint8_t kSetVector = 0x25;
 constexpr uint8_t kKeepResident = 0x31;
 constexpr uint8_t kCreateFile = 0x3C;
@@ -102,7 +103,7 @@ void numbered_name(char* to, const char* name, uint8_t number) {
   previous_dos_handler[1] = static_cast<uint16_t>(far_read(0, kDosVector + 2) |
                                                   far_read(0, kDosVector + 3) << 8);
   Registers& r = interrupt_registers;
-  r.ax = register_pair(kSetVector, 0x21);
+  r.ax = register_pair(kSetVector, kDosInterrupt);
   r.dx = near_offset(reinterpret_cast<const void*>(key_hook_entry));
   call_dos_services();
   constexpr uint16_t kParagraph = 16;
@@ -125,9 +126,18 @@ extern "C" void key_hook_dump() {
   write_dump(file_name);
 }
 
+namespace {
+
+bool is_resident_option(const char* argument) {
+  return argument[0] == '/' && (argument[1] == 'K' || argument[1] == 'k') && argument[2] == 0;
+}
+
+}  // namespace
+
+// The DOS start-up calls the program's entry by this name.
 int veldor_main(int argument_count, char** arguments) {
-  if (argument_count == 3 && text_length(arguments[2]) <= kNameMax &&
-      (arguments[1][0] == '/' && (arguments[1][1] == 'K' || arguments[1][1] == 'k'))) {
+  if (argument_count == 3 && is_resident_option(arguments[1]) &&
+      text_length(arguments[2]) <= kNameMax) {
     stay_resident(arguments[2]);
   }
   if (argument_count == 2) {
