@@ -26,9 +26,13 @@ uint8_t Pc::port_in_checked(uint16_t port) {
   }
   AtaChannel* channel = channel_for(port);
   const uint8_t offset = static_cast<uint8_t>(port & kRegisterMask);
-  const uint8_t value = channel != nullptr ? channel->read(offset) : kFloatingBus;
+  uint8_t value = channel != nullptr ? channel->read(offset) : kFloatingBus;
+  const bool answered = register_answer && offset != 0 && is_controller_port(port);
+  if (answered) {
+    value = register_answer(port, value);
+  }
   trace_.record_port(Access::In, port, value);
-  if (channel != nullptr && offset == kStatusOffset && permitted) {
+  if (channel != nullptr && offset == kStatusOffset && permitted && !answered) {
     start_status_run(port, value, *channel);
   }
   return value;

@@ -67,6 +67,11 @@ class Pc {
     return port_in_checked(port);
   }
   void port_out(uint16_t port, uint8_t value);
+  // When set, every read of a controller register (base+1 to base+7 of
+  // either channel) gives what this returns, told the port and what the drive
+  // model gave: a drive that may answer anything at all. The drive model
+  // still sees every access.
+  std::function<uint8_t(uint16_t port, uint8_t modelled)> register_answer;
   // Reads of either status register.
   uint64_t status_reads() const {
     return trace_.reads_of(kPrimaryBase + kStatusOffset) +
@@ -126,6 +131,10 @@ class Pc {
   }
   void stop_on_violation();
 
+  static bool is_controller_port(uint16_t port) {
+    const uint16_t base = port & static_cast<uint16_t>(~kRegisterMask);
+    return base == kPrimaryBase || base == kSecondaryBase;
+  }
   VELDOR_SIM_HOT AtaChannel* channel_for(uint16_t port) {
     const uint16_t base = port & static_cast<uint16_t>(~kRegisterMask);
     AtaChannel* channel = base == kPrimaryBase     ? &primary_

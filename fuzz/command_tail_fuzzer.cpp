@@ -1,0 +1,56 @@
+// The DOS command tail, 0 to 127 bytes of anything: its split into the
+// argument vector, then a whole run with it on the default machine (every
+// argument through parse_argument, each valid one parked).
+#include <stddef.h>
+#include <stdint.h>
+
+#include <string>
+
+#include "fuzz_run.h"
+#include "platform/command_tail.h"
+
+namespace {
+
+char program_path[] = "C:\\VELDOR.COM";
+
+// The vector's entries lie within its text, one after the other, each closed
+// by a zero inside it, and the list ends with a null entry.
+void require_sound_vector(const ArgumentVector& vector) {
+  require(vector.count >= 1 && vector.count <= kArgumentsMax + 1, "argument count",
+          std::to_string(vector.count));
+  require(vector.entries[0] == program_path, "entry 0 is not the program's path");
+  require(vector.entries[vector.count] == nullptr, "no null entry after the last");
+  const char* text_end = vector.text + sizeof vector.text;
+  const char* after_previous = vector.text;
+  for (int index = 1; index < vector.count; ++index) {
+    const char* entry = vector.entries[index];
+    require(entry >= after_previous && entry < text_end, "entry outside the text");
+    const char* end = entry;
+    while (end < text_end && *end != 0) ++end;
+    // A zero byte in the tail is an ordinary character of its argument, so
+    // an entry may read as empty or short; its own zero still comes inside
+    // the text.
+    require(end < text_end, "entry without its zero");
+    after_previous = end + 1;
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > kCommandTailMax) {
+    return -1;  // DOS never gives more
+  }
+  const std::string tail(reinterpret_cast<const char*>(data), size);
+
+  static ArgumentVector vector;
+  split_command_tail(tail.data(), static_cast<uint8_t>(size), program_path, &vector);
+  require_sound_vector(vector);
+
+  const sim::MachineConfig machine = sim::default_machine();
+  sim::Pc pc(machine);
+  answer_every_key_with_enter(pc);
+  const RunResult result = run_program_with_tail(pc, tail);
+  require_clean_ending(pc, machine, result);
+  return 0;
+}

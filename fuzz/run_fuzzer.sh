@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Runs one fuzzer from its seed corpus for a number of runs, spread over jobs.
+#   bash fuzz/run_fuzzer.sh BUILD_DIR FUZZER RUNS [JOBS]
+# BUILD_DIR holds the built fuzzers (the main build's fuzz/ directory, or a
+# build of fuzz/ on its own). New inputs collect in BUILD_DIR/corpus/FUZZER,
+# which each run starts afresh; crashes land in BUILD_DIR/findings/FUZZER.
+# With JOBS above 1 each job makes RUNS / JOBS runs with a seed of its own.
+set -euo pipefail
+build=$(cd "$1" && pwd)
+fuzzer=$2
+runs=$3
+jobs=${4:-1}
+seeds=$(cd "$(dirname "$0")" && pwd)/corpus/$fuzzer
+work=$build/corpus/$fuzzer
+findings=$build/findings/$fuzzer
+rm -rf "$work"
+mkdir -p "$work" "$findings"
+cd "$findings"
+# Inputs stay short: a command tail is at most 127 bytes, and a few hundred
+# bytes of drive answers cover several parks.
+options=(-max_len=512 -timeout=20 -rss_limit_mb=2048 -print_final_stats=1)
+if [ "$jobs" -le 1 ]; then
+  exec "$build/$fuzzer" "${options[@]}" -seed=1 -runs="$runs" "$work" "$seeds"
+fi
+pids=()
+for job in $(seq 1 "$jobs"); do
+  "$build/$fuzzer" "${options[@]}" -seed="$job" -runs=$((runs / jobs)) "$work" "$seeds" \
+    > "$findings/job-$job.log" 2>&1 &
+  pids+=($!)
+done
+status=0
+for pid in "${pids[@]}"; do wait "$pid" || status=1; done
+grep -h -E '^(Done|stat::number_of_executed_units)' "$findings"/job-*.log | sort | uniq -c || true
+exit $status
