@@ -183,7 +183,7 @@ void read_drive(const TableReader& outer, const toml::node& node, const std::str
              value, name, {{"disk", sim::DeviceType::Disk}, {"cdrom", sim::DeviceType::Cdrom}});
        }},
       {"cylinders", [&](const toml::node& value, const std::string& name) {
-         drive.cylinders = static_cast<uint32_t>(reader.integer(value, name, 1, 65536));
+         drive.cylinders = static_cast<uint32_t>(reader.integer(value, name, 0, 65536));
        }},
       {"beyond_error", [&](const toml::node& value, const std::string& name) {
          drive.beyond_error = static_cast<uint8_t>(reader.integer(value, name, 0, 255));

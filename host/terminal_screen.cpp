@@ -55,13 +55,15 @@ std::string TerminalScreen::too_small_message(int columns, int rows) {
 }
 
 std::string TerminalScreen::farewell() {
-  return "\x1b[0m\x1b[?25h" + move_to(1, kRowsNeeded) + "\r\n";
+  return "\x1b[0m\x1b[?25h" + move_to(1, kRowsNeeded) + "\n";
 }
 
 void TerminalScreen::start_over() {
   shown_.clear();
   shown_look_ = -1;
-  cursor_state_ = CursorState::Unknown;
+  cursor_visible_ = -1;
+  at_column_ = 0;
+  at_row_ = 0;
 }
 
 void TerminalScreen::draw() {
@@ -85,16 +87,25 @@ void TerminalScreen::draw() {
     // the scroll-back, then draw from the top left.
     out += "\x1b[0m\x1b[9999;1H" + std::string(kRowsNeeded, '\n') + "\x1b[H\x1b[2J";
   }
-  std::string cells;
-  draw_cells(cells, screen_.page());
-  if (!cells.empty()) {
-    // The terminal's cursor hides while it runs over the cells.
-    out += "\x1b[?25l" + cells;
-    cursor_state_ = CursorState::Unknown;
-  }
+  draw_cells(out, screen_.page());
   draw_cursor(out);
   if (!out.empty()) {
     terminal_session::write_screen(out);
+  }
+}
+
+void TerminalScreen::show_cursor(std::string& out, bool visible) {
+  if (cursor_visible_ != static_cast<int>(visible)) {
+    out += visible ? "\x1b[?25h" : "\x1b[?25l";
+    cursor_visible_ = visible;
+  }
+}
+
+void TerminalScreen::move(std::string& out, int column, int row) {
+  if (column != at_column_ || row != at_row_) {
+    out += move_to(column, row);
+    at_column_ = column;
+    at_row_ = row;
   }
 }
 
@@ -103,17 +114,15 @@ void TerminalScreen::draw_cells(std::string& out, const std::vector<uint8_t>& pa
   if (everything) {
     shown_.assign(page.size(), 0);
   }
-  int next_column = -1;  // where the terminal's cursor stands after the last cell
-  int next_row = -1;
   for (int row = 1; row <= sim::kWindowRows; ++row) {
     for (int column = 1; column <= sim::kColumns; ++column) {
       const size_t at = static_cast<size_t>(((row - 1) * sim::kColumns + (column - 1)) * 2);
       if (!everything && page[at] == shown_[at] && page[at + 1] == shown_[at + 1]) {
         continue;
       }
-      if (column != next_column || row != next_row) {
-        out += move_to(column, row);
-      }
+      // The terminal's cursor hides while it runs over the cells.
+      show_cursor(out, false);
+      move(out, column, row);
       if (page[at + 1] != shown_look_) {
         out += select_look(page[at + 1], monochrome_);
         shown_look_ = page[at + 1];
@@ -121,26 +130,17 @@ void TerminalScreen::draw_cells(std::string& out, const std::vector<uint8_t>& pa
       append_utf8(out, code_page_437_to_unicode(page[at]));
       shown_[at] = page[at];
       shown_[at + 1] = page[at + 1];
-      // After the last column the terminal waits to wrap: move explicitly.
-      next_column = column < sim::kColumns ? column + 1 : -1;
-      next_row = row;
+      // After the last column the terminal waits to wrap: the next cell
+      // needs an explicit move.
+      at_column_ = column < sim::kColumns ? column + 1 : 0;
     }
   }
 }
 
 void TerminalScreen::draw_cursor(std::string& out) {
   const bool visible = (screen_.cursor_start() & kCursorOffBit) == 0;
-  const int column = screen_.cursor_column();
-  const int row = screen_.cursor_row();
-  if (!visible) {
-    if (cursor_state_ != CursorState::Hidden) out += "\x1b[?25l";
-    cursor_state_ = CursorState::Hidden;
-    return;
+  if (visible) {
+    move(out, screen_.cursor_column(), screen_.cursor_row());
   }
-  if (cursor_state_ != CursorState::Shown || column != cursor_column_ || row != cursor_row_) {
-    out += move_to(column, row) + "\x1b[?25h";
-    cursor_state_ = CursorState::Shown;
-    cursor_column_ = column;
-    cursor_row_ = row;
-  }
+  show_cursor(out, visible);
 }

@@ -31,6 +31,8 @@ class TerminalScreen {
   void start_over();
   void draw_cells(std::string& out, const std::vector<uint8_t>& page);
   void draw_cursor(std::string& out);
+  void show_cursor(std::string& out, bool visible);
+  void move(std::string& out, int column, int row);
 
   const sim::Screen& screen_;
   int fd_;
@@ -38,9 +40,9 @@ class TerminalScreen {
   bool fits_ = true;
   std::vector<uint8_t> shown_;  // the page as the terminal shows it; empty: unknown
   int shown_look_ = -1;         // the attribute the terminal draws in; -1: unknown
-  // The terminal's cursor: hidden, or shown on the PC's cursor cell.
-  enum class CursorState { Unknown, Hidden, Shown };
-  CursorState cursor_state_ = CursorState::Unknown;
-  int cursor_column_ = 0;
-  int cursor_row_ = 0;
+  // The terminal's cursor: -1 unknown, 0 hidden, 1 shown; and where it
+  // stands (0: unknown).
+  int cursor_visible_ = -1;
+  int at_column_ = 0;
+  int at_row_ = 0;
 };

@@ -1,0 +1,17 @@
+# veldor-sim run as a process: each machine of machines/ to its road, the
+# command line, machine-file errors, the files it leaves, and the terminal
+# (through a pseudo-terminal and tmux).
+if(TARGET veldor-sim)
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  set(veldor_host_tests command_line machine_file machines outputs terminal stuck_busy)
+  foreach(name ${veldor_host_tests})
+    add_test(NAME host.${name}
+      COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/host/${name}_test.py)
+    set_tests_properties(host.${name} PROPERTIES
+      ENVIRONMENT "VELDOR_SIM=$<TARGET_FILE:veldor-sim>;VELDOR_SOURCE=${PROJECT_SOURCE_DIR}"
+      LABELS host TIMEOUT 300)
+  endforeach()
+  # 2^32 status reads of a drive that stays busy: tens of seconds optimized,
+  # minutes under the sanitizers.
+  set_tests_properties(host.stuck_busy PROPERTIES TIMEOUT 1800)
+endif()

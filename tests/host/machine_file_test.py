@@ -1,0 +1,94 @@
+"""Machine descriptions: what a file leaves out, and the errors (exit 2,
+with file, line and key) for unknown keys, wrong types and values out of
+range."""
+
+import os
+import subprocess
+import tempfile
+import unittest
+
+import sim
+
+DRIVE = '[primary]\nbus = "normal"\n[primary.master]\n'
+
+
+def run_machine(text, arguments=(), keys=""):
+    with tempfile.TemporaryDirectory() as work:
+        path = os.path.join(work, "machine.toml")
+        with open(path, "w") as f:
+            f.write(text)
+        completed = subprocess.run(
+            [sim.SIM, "--machine", path, "--keys", keys, "--dump-state", "/dev/null", "--"]
+            + list(arguments), stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=60)
+        return completed, path
+
+
+class Errors(unittest.TestCase):
+    def test_bad_files_name_file_line_and_key(self):
+        # (file text, line, key, a word of the complaint)
+        cases = [
+            ("[vidoe]\nmode = 3\n", 1, "vidoe", "unknown"),
+            ("[video]\nmode = 4\n", 2, "video.mode", "2, 3, 7"),
+            ("[video]\nrows = 30\n", 2, "video.rows", "25, 43, 50"),
+            ("[video]\nattribute = 256\n", 2, "video.attribute", "0 to 255"),
+            ("[video]\nattribute = 7.0\n", 2, "video.attribute", "floating-point"),
+            ("[video]\n\ncursor = [81, 1]\n", 3, "video.cursor[0]", "1 to 80"),
+            ("[video]\ncursor = [1, 26]\n", 2, "video.cursor[1]", "1 to 25"),
+            ("[video]\ncursor_shape = [6]\n", 2, "video.cursor_shape", "two integers"),
+            ("video = 3\n", 1, "video", "table"),
+            ('[primary]\nbus = "fast"\n', 2, "primary.bus", '"echo-stuck"'),
+            ("[primary]\nmaster = 1\n", 2, "primary.master", "table"),
+            ("[primary]\nbus = 'normal'\ndrive = 1\n", 3, "primary.drive", "unknown"),
+            (DRIVE + 'type = "tape"\n', 4, "primary.master.type", '"cdrom"'),
+            (DRIVE + "cylinder = 10\n", 4, "primary.master.cylinder", "unknown"),
+            (DRIVE + 'cylinders = "many"\n', 4, "primary.master.cylinders", "integer"),
+            (DRIVE + "cylinders = 65537\n", 4, "primary.master.cylinders", "0 to 65536"),
+            (DRIVE + "beyond_error = -1\n", 4, "primary.master.beyond_error", "0 to 255"),
+            (DRIVE + "busy_reads = -1\n", 4, "primary.master.busy_reads", '"forever"'),
+            (DRIVE + 'dsc_from = "forever"\n', 4, "primary.master.dsc_from", '"never"'),
+            (DRIVE + 'fault = "smoke"\n', 4, "primary.master.fault", '"wrong-readback"'),
+            (DRIVE + "error = 0x100\n", 4, "primary.master.error", "0 to 255"),
+            (DRIVE + "readback = 65536\n", 4, "primary.master.readback", "0 to 65535"),
+            ("[secondary.slave]\n\n\nbusy_reads = true\n", 4, "secondary.slave.busy_reads", "boolean"),
+        ]
+        for text, line, key, complaint in cases:
+            with self.subTest(text):
+                completed, path = run_machine(text)
+                self.assertEqual(completed.returncode, sim.STATUS_BAD_USAGE, completed.stderr)
+                self.assertIn(f"{path}:{line}: {key}: ", completed.stderr)
+                self.assertIn(complaint, completed.stderr)
+
+    def test_files_that_are_not_toml_or_not_there(self):
+        completed, path = run_machine("[video]\nmode = \n")
+        self.assertEqual(completed.returncode, sim.STATUS_BAD_USAGE)
+        self.assertIn(f"{path}:2: ", completed.stderr)
+        completed = subprocess.run([sim.SIM, "--machine", "/nonexistent/pc.toml", "p1615"],
+                                   stdin=subprocess.DEVNULL, capture_output=True, text=True)
+        self.assertEqual(completed.returncode, sim.STATUS_BAD_USAGE)
+        self.assertIn("/nonexistent/pc.toml", completed.stderr)
+
+
+class LeftOut(unittest.TestCase):
+    def test_an_empty_file_is_a_pc_without_controllers(self):
+        completed, _ = run_machine("", ["p1615"])
+        self.assertEqual(completed.returncode, 0, completed.stderr)
+        self.assertIn("Controller not found!", completed.stdout)
+
+    def test_a_drive_table_alone_is_a_healthy_2000_cylinder_disk(self):
+        parked, _ = run_machine("[primary.master]\n", ["p11999"])
+        self.assertEqual(parked.returncode, sim.STATUS_KEYS_RAN_OUT, parked.stderr)
+        self.assertIn("1999", parked.stdout.splitlines()[9])
+        beyond, _ = run_machine("[primary.master]\n", ["p12000"])
+        self.assertNotIn("2000", beyond.stdout.splitlines()[9])
+        # Drive 2 was left out: nothing answers when it is selected.
+        missing, _ = run_machine("[primary.master]\n", ["p2100"])
+        self.assertNotIn("100", missing.stdout.splitlines()[11])
+
+    def test_the_words_for_ever_and_never_are_taken(self):
+        # The usage path touches no drive, so the file is only read.
+        completed, _ = run_machine(DRIVE + 'busy_reads = "forever"\ndsc_from = "never"\n')
+        self.assertEqual(completed.returncode, sim.STATUS_KEYS_RAN_OUT, completed.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main()

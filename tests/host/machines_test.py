@@ -1,0 +1,152 @@
+"""Every machine of machines/ (but the emulator mirrors and the long busy
+one) run by veldor-sim to the road it names: the screen at the key wait (or
+where the program ended), the state, the trace and the printed reports."""
+
+import unittest
+from dataclasses import dataclass, field
+
+import sim
+
+VERDICT = "ALL DRIVES WERE NOT PARKED!!!"
+SEEK_ERROR = "SEEK ERROR! NOT PARKED!"
+NOT_FOUND = "Controller not found!"
+PARKED_FOUR = [(33, 10, "615 "), (33, 12, "1024"), (62, 10, "820 "), (62, 12, "969 ")]
+
+
+@dataclass
+class Road:
+    machine: str
+    texts: list                      # (column, row, text) on the screen
+    printed: bytes                   # everything the program printed, in order
+    arguments: list = field(default_factory=lambda: list(sim.FOUR_DRIVES))
+    key_wait: bool = True            # False: the program ends without reading a key
+    message: str = ""                # the message line at the key wait
+    bios_waits: int = 0
+    trace_has: list = field(default_factory=list)
+    trace_lacks: list = field(default_factory=list)   # prefixes no line may have
+    trace_ends: list = field(default_factory=list)
+    segment: str = "B800"
+
+
+def parked_but(*failed):
+    """The cylinder fields of the four-drive command, less those of `failed`."""
+    return [text for text in PARKED_FOUR if (text[0], text[1]) not in failed]
+
+
+ROADS = [
+    Road("healthy", PARKED_FOUR, b"6151024820969"),
+    Road("no-controllers", [(17, 14, NOT_FOUND), (33, 10, "0 ")], NOT_FOUND.encode(),
+         arguments=["p1615"], key_wait=False,
+         trace_has=["out 0x1F3 0xAA", "in 0x1F3 0xFF"], trace_ends=["in 0x1F3 0xFF"]),
+    Road("no-secondary-controller", parked_but((62, 10), (62, 12)) + [(45, 14, NOT_FOUND)],
+         b"6151024" + NOT_FOUND.encode(), key_wait=False,
+         trace_ends=["out 0x173 0xAA", "in 0x173 0xFF"]),
+    Road("empty-secondary-bus", parked_but((62, 10), (62, 12)) + [(45, 14, NOT_FOUND)],
+         b"6151024" + NOT_FOUND.encode(), key_wait=False,
+         trace_ends=["out 0x173 0xAA", "in 0x173 0x00"]),
+    Road("stuck-echo", parked_but((62, 10), (62, 12)) + [(45, 14, NOT_FOUND)],
+         b"6151024" + NOT_FOUND.encode(), key_wait=False,
+         trace_ends=["out 0x173 0xAA", "in 0x173 0xAA", "out 0x173 0x55", "in 0x173 0xAA"]),
+    Road("missing-slave", parked_but((33, 12)) + [(33, 12, "0   "), (16, 13, SEEK_ERROR)],
+         b"615" + SEEK_ERROR.encode() + b"820969" + VERDICT.encode(),
+         message=VERDICT, bios_waits=999, trace_has=["out 0x1F6 0xB0", "in 0x1F7 0x00"],
+         trace_lacks=["in 0x1F1"]),
+    Road("cdrom-secondary-master", parked_but((62, 10)) + [(45, 11, SEEK_ERROR)],
+         b"6151024" + SEEK_ERROR.encode() + b"969" + VERDICT.encode(),
+         message=VERDICT, bios_waits=999, trace_has=["in 0x177 0x41"], trace_lacks=["in 0x171"]),
+    Road("no-seek-complete", parked_but((33, 12)) + [(16, 13, SEEK_ERROR)],
+         b"615" + SEEK_ERROR.encode() + b"820969" + VERDICT.encode(),
+         message=VERDICT, bios_waits=999, trace_has=["wait 819"], trace_lacks=["in 0x1F1"]),
+    Road("drive-fault", parked_but((33, 12)) + [(16, 13, SEEK_ERROR)],
+         b"615" + SEEK_ERROR.encode() + b"820969" + VERDICT.encode(),
+         message=VERDICT, trace_has=["in 0x1F7 0x70"], trace_lacks=["in 0x1F1", "wait"]),
+    Road("error-02", parked_but((33, 12)) + [(16, 13, SEEK_ERROR)],
+         b"615" + SEEK_ERROR.encode() + b"No Seek Complete820969" + VERDICT.encode(),
+         message=VERDICT, trace_has=["in 0x1F7 0x51", "in 0x1F1 0x02"]),
+    Road("error-04", parked_but((33, 12)) + [(16, 13, SEEK_ERROR)],
+         b"615" + SEEK_ERROR.encode() + b"Aborted command - check port or drive info.820969"
+         + VERDICT.encode(),
+         message=VERDICT, trace_has=["in 0x1F1 0x04"]),
+    Road("error-10", parked_but((33, 12)) + [(16, 13, SEEK_ERROR)],
+         b"615" + SEEK_ERROR.encode() + b"Invalid Cylinder try a lower cylinder number820969"
+         + VERDICT.encode(),
+         message=VERDICT, trace_has=["in 0x1F1 0x10"]),
+    Road("error-14", parked_but((33, 12)) + [(16, 13, SEEK_ERROR)],
+         b"615" + SEEK_ERROR.encode() + b"820969" + VERDICT.encode(),
+         message=VERDICT, trace_has=["in 0x1F1 0x14"]),
+    Road("error-00", parked_but((33, 12)) + [(16, 13, SEEK_ERROR)],
+         b"615" + SEEK_ERROR.encode() + b"820969" + VERDICT.encode(),
+         message=VERDICT, trace_has=["in 0x1F7 0x51", "in 0x1F1 0x00"]),
+    Road("wrong-readback", parked_but((33, 12)) + [(16, 13, "Seek ERROR! Drive 2 NOT PARKED!")],
+         b"615Seek ERROR! Drive 2 NOT PARKED!820969" + VERDICT.encode(),
+         message=VERDICT, trace_has=["in 0x1F5 0x00", "in 0x1F4 0x00"]),
+    Road("small-disk", parked_but((33, 12)) + [(16, 13, SEEK_ERROR)],
+         b"615" + SEEK_ERROR.encode() + b"Invalid Cylinder try a lower cylinder number820969"
+         + VERDICT.encode(),
+         message=VERDICT, trace_has=["out 0x1F5 0x04", "in 0x1F7 0x51", "in 0x1F1 0x10"]),
+    Road("monochrome", PARKED_FOUR + [(23, 8, "Primary")], b"6151024820969", segment="B000"),
+    # The pictures went to B000, which mode 2 does not show: only the
+    # printed numbers stand on the cleared screen.
+    Road("grey", PARKED_FOUR + [(1, 8, " " * 80), (1, 23, " " * 80)], b"6151024820969"),
+]
+
+
+class MachineRoads(unittest.TestCase):
+    def test_each_machine_runs_to_its_road(self):
+        for road in ROADS:
+            with self.subTest(road.machine):
+                self.check_road(road)
+
+    def check_road(self, road):
+        waiting = sim.run(road.arguments, machine_name=road.machine, keys="", trace=True)
+        ending = "keys-exhausted" if road.key_wait else "program-exit"
+        self.assertEqual(waiting.status, sim.STATUS_KEYS_RAN_OUT if road.key_wait else 0,
+                         waiting.stderr)
+        self.assertEqual(waiting.state["ending"], ending)
+        self.assertEqual(waiting.state["video_segment"], road.segment)
+        self.assertEqual(waiting.state["bios_waits"], road.bios_waits)
+        for column, row, text in road.texts:
+            self.assertEqual(waiting.screen.text_at(column, row, len(text)), text,
+                             f"at ({column}, {row})")
+        if road.key_wait:
+            self.assertEqual(waiting.screen.row_text(25), " " * 26 + road.message if road.message else "")
+            self.assertEqual(waiting.state["cursor_shape"], [0x20, 0], "the cursor is hidden")
+        for line in road.trace_has:
+            self.assertIn(line, waiting.trace)
+        for prefix in road.trace_lacks:
+            self.assertFalse([line for line in waiting.trace if line.startswith(prefix)], prefix)
+        if road.trace_ends:
+            self.assertEqual(waiting.trace[-len(road.trace_ends):], road.trace_ends)
+        self.assertEqual(waiting.state["status_reads"],
+                         sum(1 for line in waiting.trace if line[:9] in ("in 0x1F7 ", "in 0x177 ")))
+
+        printed = sim.run(road.arguments, machine_name=road.machine, keys="\\r", redirect=True)
+        self.assertEqual(printed.status, 0, printed.stderr)
+        self.assertEqual(printed.redirected, road.printed)
+
+    def test_parking_roads_end_on_the_closing_screen_after_enter(self):
+        closing = sim.run(sim.FOUR_DRIVES, machine_name="healthy")
+        self.assertEqual(closing.status, 0, closing.stderr)
+        self.assertEqual(closing.state["ending"], "returned")
+        self.assertEqual(closing.state["cursor"], [1, 22])
+        self.assertEqual(closing.state["cursor_shape"], [6, 7])
+        self.assertEqual(closing.screen.attribute(80, 25), 0x07)
+        for road in ROADS:
+            if not road.key_wait or road.machine == "grey":
+                continue
+            with self.subTest(road.machine):
+                ended = sim.run(road.arguments, machine_name=road.machine)
+                self.assertEqual(ended.status, 0, ended.stderr)
+                self.assertEqual(ended.state["exit_status"], 0)
+                self.assertEqual(ended.screen.page, closing.screen.page)
+
+    def test_the_built_in_machine_is_the_healthy_one(self):
+        built_in = sim.run(sim.FOUR_DRIVES, keys="", trace=True)
+        healthy = sim.run(sim.FOUR_DRIVES, machine_name="healthy", keys="", trace=True)
+        self.assertEqual(built_in.screen.page, healthy.screen.page)
+        self.assertEqual(built_in.trace, healthy.trace)
+        self.assertEqual(built_in.state, healthy.state)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,161 @@
+"""What veldor-sim leaves after a run: the screen dump, the state, the trace,
+the redirected output and the PNG picture."""
+
+import os
+import re
+import struct
+import subprocess
+import tempfile
+import unittest
+import zlib
+
+import sim
+
+VGA_PALETTE = [
+    (0x00, 0x00, 0x00), (0x00, 0x00, 0xAA), (0x00, 0xAA, 0x00), (0x00, 0xAA, 0xAA),
+    (0xAA, 0x00, 0x00), (0xAA, 0x00, 0xAA), (0xAA, 0x55, 0x00), (0xAA, 0xAA, 0xAA),
+    (0x55, 0x55, 0x55), (0x55, 0x55, 0xFF), (0x55, 0xFF, 0x55), (0x55, 0xFF, 0xFF),
+    (0xFF, 0x55, 0x55), (0xFF, 0x55, 0xFF), (0xFF, 0xFF, 0x55), (0xFF, 0xFF, 0xFF),
+]
+
+
+def read_png(path):
+    """(width, height, palette, rows of palette indices) of an indexed PNG."""
+    with open(path, "rb") as f:
+        data = f.read()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG file"
+    at, chunks, idat = 8, {}, b""
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        at += 12 + length
+        if kind == b"IDAT":
+            idat += body
+        else:
+            chunks[kind] = body
+    width, height, depth, colour_type = struct.unpack(">IIBB", chunks[b"IHDR"][:10])
+    assert colour_type == 3, "an indexed-colour picture"
+    palette = [tuple(chunks[b"PLTE"][i:i + 3]) for i in range(0, len(chunks[b"PLTE"]), 3)]
+    raw = zlib.decompress(idat)
+    stride = (width * depth + 7) // 8
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for x in range(stride):
+            left = line[x - 1] if x else 0
+            up, corner = previous[x], previous[x - 1] if x else 0
+            if kind == 1:
+                line[x] = (line[x] + left) & 0xFF
+            elif kind == 2:
+                line[x] = (line[x] + up) & 0xFF
+            elif kind == 3:
+                line[x] = (line[x] + (left + up) // 2) & 0xFF
+            elif kind == 4:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                line[x] = (line[x] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 0xFF
+        previous = line
+        per_byte = 8 // depth
+        rows.append([(line[x // per_byte] >> (8 - depth * (x % per_byte + 1))) & ((1 << depth) - 1)
+                     for x in range(width)])
+    return width, height, palette, rows
+
+
+def cell_pixels(rows, column, row):
+    """The 8x16 palette indices of a cell, line by line."""
+    return [rows[(row - 1) * 16 + line][(column - 1) * 8:column * 8] for line in range(16)]
+
+
+class Dumps(unittest.TestCase):
+    def test_the_screen_dump_is_the_displayed_page(self):
+        run = sim.run(sim.FOUR_DRIVES, keys="")
+        self.assertEqual(len(run.screen.page), 4000)
+        self.assertEqual(run.screen.text_at(33, 10, 3), "615")
+        self.assertEqual(run.screen.attribute(33, 10), 0x0A)
+        self.assertEqual(run.screen.attribute(80, 25), 0x8E)
+        # The same rows as the text on standard output.
+        text_rows = run.stdout.decode("utf-8").split("\n")
+        for row in (10, 12):
+            self.assertEqual(run.screen.row_text(row), text_rows[row - 1])
+
+    def test_the_state(self):
+        run = sim.run(sim.FOUR_DRIVES, machine_name="missing-slave", keys="\\r")
+        state = run.state
+        self.assertEqual(state["exit_status"], 0)
+        self.assertEqual(state["cursor"], [1, 22])
+        self.assertEqual(state["cursor_shape"], [6, 7])
+        self.assertEqual(state["video_segment"], "B800")
+        self.assertEqual(state["bios_waits"], 999)
+        self.assertEqual(state["failure_count"], 1)
+        self.assertGreater(state["status_reads"], 2999)
+
+    def test_the_trace_has_one_line_per_access_in_order(self):
+        run = sim.run(["p1615"], trace=True)
+        self.assertEqual(run.trace[:6], ["out 0x1F3 0xAA", "in 0x1F3 0xAA", "out 0x1F3 0x55",
+                                          "in 0x1F3 0x55", "in 0x1F7 0x50", "out 0x1F1 0x00"])
+        self.assertIn("out 0x1F7 0x70", run.trace)
+        for line in run.trace:
+            self.assertRegex(line, r"^(in|out) 0x[0-9A-F]{3} 0x[0-9A-F]{2}$|^wait \d+$")
+        # A run of pauses is written out one line each.
+        waits = sim.run(["p2100"], machine_name="missing-slave", trace=True)
+        self.assertEqual(waits.trace.count("wait 819"), 999)
+        self.assertEqual(sum(1 for line in waits.trace if re.match(r"in 0x1F7 ", line)),
+                         waits.state["status_reads"])
+
+    def test_redirected_output_has_dos_line_ends_and_stays_off_the_screen(self):
+        run = sim.run([], keys="x", redirect=True)
+        self.assertIn(b"Valid command line arguments are as follows:\r\n", run.redirected)
+        self.assertNotIn(b"\n\n", run.redirected)
+        self.assertNotIn("Valid command", run.stdout.decode("utf-8"))
+        # The closing picture still reaches the screen.
+        self.assertEqual(run.screen.text_at(35, 4, 12), "VELDOR  v1.1")
+
+
+class Picture(unittest.TestCase):
+    def picture(self, arguments, **kwargs):
+        with tempfile.TemporaryDirectory() as work:
+            path = os.path.join(work, "screen.png")
+            run = sim.run(arguments, options=["--png", path], **kwargs)
+            self.assertTrue(os.path.exists(path), run.stderr)
+            return run, read_png(path)
+
+    def test_the_status_screen_in_the_pcs_colours(self):
+        _, (width, height, palette, rows) = self.picture(sim.FOUR_DRIVES, keys="")
+        self.assertEqual((width, height), (640, 400))
+        self.assertEqual(palette, VGA_PALETTE)
+        # A full block (0xDB) in dark grey on light grey fills its cell.
+        self.assertEqual({p for line in cell_pixels(rows, 1, 3) for p in line}, {8})
+        # A lower half block (0xDC), dark grey on blue: blue above, grey below.
+        lower_half = cell_pixels(rows, 1, 2)
+        self.assertEqual(set(lower_half[0]), {1})
+        self.assertEqual(set(lower_half[15]), {8})
+        # "Primary" in light red on black; the first cell of "615" in light green.
+        self.assertEqual({p for line in cell_pixels(rows, 23, 8) for p in line}, {0, 12})
+        self.assertEqual({p for line in cell_pixels(rows, 33, 10) for p in line}, {0, 10})
+        # A blank cell shows only its background.
+        self.assertEqual({p for line in cell_pixels(rows, 40, 1) for p in line}, {0})
+
+    def test_blinking_cells_in_their_visible_phase(self):
+        run, (_, _, _, rows) = self.picture(["p20"], keys="")
+        # "invalid argument p20" printed on the message line in blinking
+        # yellow, and moved up a row by the line break after it.
+        self.assertEqual(run.screen.text_at(1, 24, 20), "invalid argument p20")
+        self.assertEqual(run.screen.attribute(1, 24), 0x8E)
+        self.assertEqual({p for line in cell_pixels(rows, 1, 24) for p in line}, {0, 14})
+
+    def test_monochrome_text_in_the_monochrome_looks(self):
+        _, (_, _, _, rows) = self.picture(sim.FOUR_DRIVES, machine_name="monochrome", keys="")
+        # 0x4E (yellow on red in colour) is bright text on black.
+        self.assertEqual({p for line in cell_pixels(rows, 7, 23) for p in line}, {0, 15})
+        # 0x78 is reverse video: a full block in black.
+        self.assertEqual({p for line in cell_pixels(rows, 1, 3) for p in line}, {0})
+
+    def test_a_picture_that_cannot_be_written_fails_the_run(self):
+        run = sim.run(sim.FOUR_DRIVES, options=["--png", "/nonexistent/dir/screen.png"])
+        self.assertEqual(run.status, 1)
+        self.assertIn("/nonexistent/dir/screen.png", run.stderr)
+        self.assertIsNotNone(run.state, "the other files are written all the same")
+
+
+if __name__ == "__main__":
+    unittest.main()
