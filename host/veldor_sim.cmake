@@ -1,6 +1,14 @@
 # veldor-sim: VELDOR on the simulated PC, shown in a Linux terminal.
-find_package(PkgConfig REQUIRED)
-pkg_check_modules(TOMLPLUSPLUS REQUIRED IMPORTED_TARGET tomlplusplus)
+# Debian's libtomlplusplus-dev ships a CMake package; pkg-config is the
+# fallback for installs without one.
+find_package(tomlplusplus CONFIG QUIET)
+if(TARGET tomlplusplus::tomlplusplus)
+  set(VELDOR_TOML_TARGET tomlplusplus::tomlplusplus)
+else()
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(TOMLPLUSPLUS REQUIRED IMPORTED_TARGET tomlplusplus)
+  set(VELDOR_TOML_TARGET PkgConfig::TOMLPLUSPLUS)
+endif()
 find_package(PNG REQUIRED)
 find_package(ZLIB REQUIRED)
 
@@ -17,6 +25,6 @@ add_executable(veldor-sim
   ${CMAKE_CURRENT_LIST_DIR}/psf_font.cpp
   ${CMAKE_CURRENT_LIST_DIR}/png_picture.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dumps.cpp)
-target_link_libraries(veldor-sim PRIVATE veldor_runner PkgConfig::TOMLPLUSPLUS PNG::PNG ZLIB::ZLIB)
+target_link_libraries(veldor-sim PRIVATE veldor_runner ${VELDOR_TOML_TARGET} PNG::PNG ZLIB::ZLIB)
 target_compile_definitions(veldor-sim PRIVATE
   VELDOR_SIM_FONT="/usr/share/consolefonts/default8x16.psf.gz")
