@@ -13,5 +13,5 @@ veldor_install() {
   [ "$(id -u)" -eq 0 ] || as_root=(sudo env DEBIAN_FRONTEND=noninteractive)
   echo "Installing: ${missing[*]}"
   "${as_root[@]}" apt-get update
-  "${as_root[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+  "${as_root[@]}" apt-get install -y "${missing[@]}"
 }
