@@ -18,7 +18,9 @@ mkdir -p "$work" "$findings"
 cd "$findings"
 # Inputs stay short: a command tail is at most 127 bytes, and a few hundred
 # bytes of drive answers cover several parks.
-options=(-max_len=512 -timeout=20 -rss_limit_mb=2048 -print_final_stats=1)
+max_len=512
+[ "$fuzzer" = command_tail_fuzzer ] && max_len=127
+options=(-max_len=$max_len -timeout=20 -rss_limit_mb=2048 -print_final_stats=1)
 if [ "$jobs" -le 1 ]; then
   exec "$build/$fuzzer" "${options[@]}" -seed=1 -runs="$runs" "$work" "$seeds"
 fi

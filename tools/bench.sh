@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds the benchmarks and VELDOR.COM optimised in build-bench/ and prints
+# the table: simulated status reads per second, whole simulated runs, the
+# size of VELDOR.COM and one run each under DOSBox and QEMU (left out with a
+# note when the tool is missing).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source tools/packages.sh
+veldor_install $VELDOR_BUILD_PACKAGES libbenchmark-dev python3
+build=build-bench
+mkdir -p "$build"
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release > "$build/configure.log"
+cmake --build "$build" -j"$(nproc)" --target veldor_bench > "$build/build.log"
+# The DOS program and the screen dump of the DOSBox runs: their figures are
+# left out when they do not build.
+for target in veldor_com veldor_screen_dump; do
+  cmake --build "$build" -j"$(nproc)" --target "$target" >> "$build/build.log" 2>&1 || true
+done
+exec python3 bench/bench_table.py --bench "$build/tests/veldor_bench" --source "$PWD" \
+  --work "$build/runs" --com "$build/dos/VELDOR.COM" --dump "$build/dos/test/VDUMP.COM"
