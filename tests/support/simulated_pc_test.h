@@ -21,6 +21,15 @@ class SimulatedPcTest : public ::testing::Test {
     load_program(*pc_);
   }
 
+  // The primary master selected, showing BSY for its first `busy` status
+  // reads after power-on.
+  void boot_with_busy_primary_master(uint64_t busy) {
+    sim::MachineConfig machine = sim::default_machine();
+    machine.primary.master.busy_reads_at_power_on = busy;
+    boot(machine);
+    select(0x1F0, 0, 1024);
+  }
+
   void select(uint16_t port_base, uint8_t drive_select, int16_t cylinder) {
     drive_state.port_base = port_base;
     drive_state.drive_select = drive_select;

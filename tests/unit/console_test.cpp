@@ -38,12 +38,7 @@ TEST_F(ConsoleTest, TheConsoleAttributeIsTheStartCellsWithoutBlink) {
   EXPECT_EQ(screen().console_attribute(), 0x1F);
   console_goto(40, 12);
   console_clear();
-  for (int row = 1; row <= 25; ++row) {
-    for (int column = 1; column <= 80; ++column) {
-      ASSERT_EQ(screen().character(column, row), ' ');
-      ASSERT_EQ(screen().attribute(column, row), 0x1F);
-    }
-  }
+  EXPECT_TRUE(window_is_blank(screen(), 0x1F));
   EXPECT_EQ(screen().cursor_column(), 1);
   EXPECT_EQ(screen().cursor_row(), 1);
 }

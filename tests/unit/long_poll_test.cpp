@@ -14,18 +14,10 @@ namespace {
 constexpr uint64_t kTwoToThe32 = uint64_t{1} << 32;
 constexpr uint32_t kLargestCount = 0xFFFFFFFFU;
 
-class LongPollTest : public SimulatedPcTest {
- protected:
-  void boot_busy_drive(uint64_t busy_at_power_on) {
-    sim::MachineConfig machine = sim::default_machine();
-    machine.primary.master.busy_reads_at_power_on = busy_at_power_on;
-    boot(machine);
-    select(kPrimaryBase, 0, 1024);
-  }
-};
+class LongPollTest : public SimulatedPcTest {};
 
 TEST_F(LongPollTest, BusyClearingOnTheLastAllowedReadIsASuccess) {
-  boot_busy_drive(kTwoToThe32 - 1);
+  boot_with_busy_primary_master(kTwoToThe32 - 1);
   poll_status(1);
   EXPECT_EQ(pc().status_reads(), kTwoToThe32);
   EXPECT_EQ(drive_state.error_code, kErrorNone);
@@ -33,7 +25,7 @@ TEST_F(LongPollTest, BusyClearingOnTheLastAllowedReadIsASuccess) {
 }
 
 TEST_F(LongPollTest, TimeOutWithLastStatusFreeOfBusyMakesOnePoll) {
-  boot_busy_drive(kTwoToThe32);
+  boot_with_busy_primary_master(kTwoToThe32);
   drive_state.last_status = 0x50;
   wait_not_busy(1);
   EXPECT_EQ(pc().status_reads(), kTwoToThe32);
@@ -44,7 +36,7 @@ TEST_F(LongPollTest, TimeOutWithLastStatusFreeOfBusyMakesOnePoll) {
 TEST_F(LongPollTest, TimeOutsWhileLastStatusHoldsItsLoadValueMakeEveryRetry) {
   // The first poll (count 1) reads 2^32 times; each of the 32,767 retries
   // with the largest count reads twice.
-  boot_busy_drive(sim::kForever);
+  boot_with_busy_primary_master(sim::kForever);
   ASSERT_EQ(drive_state.last_status, 0x80);
   wait_not_busy(kLargestCount);
   EXPECT_EQ(pc().status_reads(), kTwoToThe32 + 2 * 32767);

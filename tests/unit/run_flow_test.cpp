@@ -201,12 +201,7 @@ TEST_F(RunFlowTest, TheFirstSpaceBlanksTheScreenInTheConsoleAttribute) {
   machine.video.attribute = 0x9F;
   RunResult result = run({"p11024"}, " ", machine);
   EXPECT_EQ(result.ending, sim::Unwind::KeysExhausted);
-  for (int row = 1; row <= 25; ++row) {
-    for (int column = 1; column <= 80; ++column) {
-      ASSERT_EQ(screen().character(column, row), ' ');
-      ASSERT_EQ(screen().attribute(column, row), 0x1F);
-    }
-  }
+  EXPECT_TRUE(window_is_blank(screen(), 0x1F));
   EXPECT_EQ(screen().cursor_column(), 1);
   EXPECT_EQ(screen().cursor_row(), 1);
 }

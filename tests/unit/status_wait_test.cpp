@@ -14,14 +14,6 @@ constexpr uint32_t kLargestCount = 0xFFFFFFFFU;
 
 class StatusWaitTest : public SimulatedPcTest {
  protected:
-  // A primary master that shows BSY for its first `busy` status reads.
-  void boot_busy_drive(uint64_t busy) {
-    sim::MachineConfig machine = sim::default_machine();
-    machine.primary.master.busy_reads_at_power_on = busy;
-    boot(machine);
-    select(kPrimaryBase, 0, 1024);
-  }
-
   // Loads the task file and sends SEEK to a primary master configured by
   // `configure`, then forgets the trace: what follows counts from the command.
   template <typename Configure>
@@ -38,7 +30,7 @@ class StatusWaitTest : public SimulatedPcTest {
 };
 
 TEST_F(StatusWaitTest, PollStopsAtTheFirstByteWithoutBusy) {
-  boot_busy_drive(3);
+  boot_with_busy_primary_master(3);
   poll_status(1);
   EXPECT_EQ(pc().status_reads(), 4U);
   EXPECT_EQ(drive_state.last_status, 0x50);
@@ -46,7 +38,7 @@ TEST_F(StatusWaitTest, PollStopsAtTheFirstByteWithoutBusy) {
 }
 
 TEST_F(StatusWaitTest, PollWithCountZeroReadsOnce) {
-  boot_busy_drive(sim::kForever);
+  boot_with_busy_primary_master(sim::kForever);
   poll_status(0);
   EXPECT_EQ(pc().status_reads(), 1U);
   EXPECT_EQ(drive_state.error_code, kErrorBusyTimeout);
@@ -54,12 +46,12 @@ TEST_F(StatusWaitTest, PollWithCountZeroReadsOnce) {
 }
 
 TEST_F(StatusWaitTest, PollWithTheLargestCountReadsAtMostTwice) {
-  boot_busy_drive(sim::kForever);
+  boot_with_busy_primary_master(sim::kForever);
   poll_status(kLargestCount);
   EXPECT_EQ(pc().status_reads(), 2U);
   EXPECT_EQ(drive_state.error_code, kErrorBusyTimeout);
 
-  boot_busy_drive(1);
+  boot_with_busy_primary_master(1);
   poll_status(kLargestCount);
   EXPECT_EQ(pc().status_reads(), 2U);
   EXPECT_EQ(drive_state.error_code, kErrorNone) << "BSY clear on the last allowed read";
