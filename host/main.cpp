@@ -139,7 +139,7 @@ int run(const Options& options) {
                "or on standard input");
       return kStatusKeysRanOut;
     case sim::Unwind::Violation:
-      complain("the program did something the simulated PC does not allow");
+      complain("the program did something the simulated PC does not allow: " + result.violation);
       return kStatusRuleBroken;
     case sim::Unwind::None:
     case sim::Unwind::ProgramExit:
