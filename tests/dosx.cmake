@@ -24,14 +24,20 @@ if(TARGET veldor_com AND TARGET veldor_screen_dump AND TARGET veldor-sim)
   endforeach()
   add_custom_target(veldor_dosx_equipment ALL DEPENDS ${dosx_tools})
 
+  # The scripts that make up the cases: the names below come from them, so a
+  # change to any of them configures again.
+  set(dosx_scripts cases configuration dosbox_x equipment_test options run_case screen_dump
+    veldor_sim)
+  list(TRANSFORM dosx_scripts PREPEND ${VELDOR_DOSX_SOURCE}/)
+  list(TRANSFORM dosx_scripts APPEND .js)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${dosx_scripts})
+
   foreach(list_script equipment_test run_case)
     execute_process(
       COMMAND ${VELDOR_NODE} ${VELDOR_DOSX_SOURCE}/${list_script}.js --list
       OUTPUT_VARIABLE dosx_${list_script}_names OUTPUT_STRIP_TRAILING_WHITESPACE
       COMMAND_ERROR_IS_FATAL ANY)
   endforeach()
-  file(GLOB dosx_scripts CONFIGURE_DEPENDS ${VELDOR_DOSX_SOURCE}/*.js)
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${dosx_scripts})
 
   foreach(setup ${dosx_equipment_test_names})
     add_test(NAME dosx.equipment.${setup}
