@@ -162,4 +162,104 @@ TEST(PicturePacker, TakesTheLongestRuns) {
   EXPECT_EQ(one->size, 2 + runs);
 }
 
+// Pictures made to reach each limit of the packing, with the size each must
+// pack to. Their bytes come from a sequence in which no two neighbours stand
+// side by side twice, so that no copy of two bytes or more is found but the
+// ones a picture is made to have.
+std::vector<uint8_t> bytes_without_repeats() {
+  std::vector<uint8_t> bytes;
+  for (int first = 0; first < 256 && bytes.size() < kScreenImageSize; ++first) {
+    bytes.push_back(static_cast<uint8_t>(first));
+    for (int second = first + 1; second < 256; ++second) {
+      bytes.push_back(static_cast<uint8_t>(first));
+      bytes.push_back(static_cast<uint8_t>(second));
+    }
+  }
+  bytes.resize(kScreenImageSize);
+  return bytes;
+}
+
+// The packer's planes are the picture's characters then its attributes; the
+// fixtures are written as planes and put back into cells here.
+ScreenImage picture_from_planes(const std::vector<uint8_t>& planes) {
+  ScreenImage picture{};
+  for (uint16_t cell = 0; cell < kCellCount; ++cell) {
+    picture.bytes[cell * 2] = planes[cell];
+    picture.bytes[cell * 2 + 1] = planes[kCellCount + cell];
+  }
+  return picture;
+}
+
+// `count` bytes at `at` made a copy of those `distance` before them.
+std::vector<uint8_t> with_copy(uint16_t at, uint16_t distance, uint16_t count) {
+  const std::vector<uint8_t> unique = bytes_without_repeats();
+  std::vector<uint8_t> planes(unique.begin(), unique.begin() + at);
+  for (uint16_t i = 0; i < count; ++i) {
+    planes.push_back(planes[planes.size() - distance]);
+  }
+  planes.insert(planes.end(), unique.begin() + at, unique.begin() + (kScreenImageSize - count));
+  return planes;
+}
+
+struct LimitCase {
+  const char* name;
+  std::vector<uint8_t> planes;
+  uint16_t packed_size;
+};
+
+TEST(PicturePacker, ReachesEveryLimitOfThePieces) {
+  // A literal piece holds up to 64 bytes; a copy, up to 65.
+  const LimitCase cases[] = {
+      // 4000 bytes in 63 literal pieces: the most a picture can take.
+      {"all literal", bytes_without_repeats(), 4063},
+      // One literal byte, then 3999 in 62 runs.
+      {"one byte", std::vector<uint8_t>(kScreenImageSize, 0xDB), 64},
+      // 100 literal, a run of 2, 3898 literal.
+      {"three bytes the same", with_copy(100, 1, 2), 4062},
+      // 255 literal, a near copy of 65, 3680 literal.
+      {"longest copy from 255 back", with_copy(255, 255, 65), 3999},
+      // 256 literal, a far copy of 65, 3679 literal.
+      {"longest copy from 256 back", with_copy(256, 256, 65), 4000},
+      // 300 literal, two far copies of 65 and one of 10, 3560 literal.
+      {"a copy longer than the longest", with_copy(300, 300, 140), 3930},
+      // 3996 literal, then a far copy of the first 4 bytes.
+      {"copy from the farthest", with_copy(3996, 3996, 4), 4062},
+  };
+  for (const LimitCase& test : cases) {
+    SCOPED_TRACE(test.name);
+    ASSERT_EQ(test.planes.size(), kScreenImageSize);
+    const ScreenImage picture = picture_from_planes(test.planes);
+    const auto packed = std::make_unique<PackedPicture>(pack_picture(picture));
+    EXPECT_TRUE(unpacks_to(*packed, picture));
+    EXPECT_EQ(packed->size, test.packed_size);
+  }
+}
+
+// The two pictures the program carries, at the sizes they pack to now, so
+// that a change to the packer or to a picture that makes the program larger
+// (or smaller) is seen, and its new size written here on purpose.
+TEST(PicturePacker, TheProgramsPicturesPackToTheirKnownSizes) {
+  struct Known {
+    const char* name;
+    const ScreenImage& painted;
+    const ScreenImage* drawn_over;
+    const ScreenPicture& carried;
+    uint16_t packed_size;
+  };
+  const Known pictures[] = {
+      {"status screen", kPaintedStatusScreen, nullptr, kStatusScreenImage, 478},
+      {"closing screen", kPaintedClosingScreen, &kPaintedStatusScreen, kClosingScreenImage, 549},
+  };
+  for (const Known& picture : pictures) {
+    SCOPED_TRACE(picture.name);
+    const auto packed =
+        std::make_unique<PackedPicture>(pack_picture(picture.painted, picture.drawn_over));
+    EXPECT_EQ(packed->size, picture.packed_size)
+        << "the " << picture.name << " now packs to " << packed->size << " bytes; if that "
+        << "change is meant, write " << packed->size << " for it in " << __FILE__;
+    EXPECT_TRUE(std::equal(packed->bytes, packed->bytes + packed->size, picture.carried.packed))
+        << "the program carries other bytes than the packer gives";
+  }
+}
+
 }  // namespace
