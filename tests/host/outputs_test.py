@@ -100,8 +100,20 @@ class Dumps(unittest.TestCase):
         # A run of pauses is written out one line each.
         waits = sim.run(["p2100"], machine_name="missing-slave", trace=True)
         self.assertEqual(waits.trace.count("wait 819"), 999)
-        self.assertEqual(sum(1 for line in waits.trace if re.match(r"in 0x1F7 ", line)),
-                         waits.state["status_reads"])
+
+    def test_the_trace_and_the_state_count_every_status_read(self):
+        # Each run's last access to the PC: a pause after 3,001 reads of a
+        # status without seek complete; a second read of the same status, a
+        # drive fault, that ends the program's work with the ports.
+        for machine, status_reads, last_lines in (
+                ("missing-slave", 3003, ["in 0x1F7 0x00", "wait 819"]),
+                ("drive-fault", 4, ["out 0x1F7 0x70", "in 0x1F7 0x70", "in 0x1F7 0x70"])):
+            with self.subTest(machine=machine):
+                run = sim.run(["p2100"], machine_name=machine, trace=True)
+                self.assertEqual(run.state["status_reads"], status_reads)
+                self.assertEqual(sum(1 for line in run.trace if line.startswith("in 0x1F7 ")),
+                                 status_reads)
+                self.assertEqual(run.trace[-len(last_lines):], last_lines)
 
     def test_redirected_output_has_dos_line_ends_and_stays_off_the_screen(self):
         run = sim.run([], keys="x", redirect=True)

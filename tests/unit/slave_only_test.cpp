@@ -178,4 +178,33 @@ TEST_F(SlaveOnlyTest, EachSettingEndsTheSameRunItsOwnWay) {
   }
 }
 
+// A phantom master stands in for a master that is not there, and only then:
+// it takes any cylinder a SEEK can name, and a master that is there answers
+// as itself, here a disk too small for cylinder 1024.
+TEST_F(SlaveOnlyTest, APhantomMasterTakesTheAbsentMastersPlaceOnly) {
+  sim::DriveConfig small_disk = sim::healthy_disk(1000);
+  const struct {
+    const char* name;
+    sim::DriveConfig master;
+    const char* argument;
+    const char* drive_1;
+    const char* failure_line;
+  } cases[] = {
+      // Cylinder 0xFFFF, the last a SEEK names, shown as the signed -1.
+      {"no master, the last cylinder", sim::DriveConfig{}, "p165535", "-1   ", ""},
+      {"a master of its own", small_disk, "p11024", "0    ", kSeekError},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim::MachineConfig machine = slave_only_machine(sim::AbsentMaster::PhantomMaster);
+    machine.primary.master = c.master;
+    sim::Pc pc(machine);
+    const RunResult result = run_program(pc, {c.argument, "p21024"});
+    EXPECT_EQ(result.ending, sim::Unwind::KeysExhausted);
+    EXPECT_EQ(text_at(pc.screen(), 33, 10, 5), c.drive_1);
+    EXPECT_EQ(text_at(pc.screen(), 16, 11, 23), padded(c.failure_line, 23));
+    EXPECT_EQ(text_at(pc.screen(), 33, 12, 4), "1024") << "the slave is parked either way";
+  }
+}
+
 }  // namespace
