@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
 """Packs VELDOR.ZIP in the layout DOS distributions use.
 
-    APPINFO/VELDOR.LSM       the package's entry
-    BIN/VELDOR.COM           the program
-    DOC/VELDOR/VELDOR.TXT    the manual
-    DOC/VELDOR/LICENSE.TXT   the licence
-    SOURCE/VELDOR/...        every file that git tracks, as it stands
+    APPINFO/VELDOR.LSM         the package's entry
+    BIN/VELDOR.COM             the program
+    DOC/VELDOR/VELDOR.TXT      the manual
+    DOC/VELDOR/LICENSE.TXT     the licence
+    SOURCE/VELDOR/SOURCES.ZIP  every file that git tracks, as it stands
 
-The archive is the same byte for byte from every build of the same files:
+Every name in the package is an upper-case 8.3 name that DOS can hold; the
+sources keep their own long, lower-case names inside SOURCES.ZIP.
+
+Both archives are the same byte for byte from every build of the same files:
 the entries go in sorted order, each carries the release date as its time,
 and its permission bits come from git, not from the file system.
 
@@ -17,6 +20,7 @@ and its permission bits come from git, not from the file system.
 
 import argparse
 import datetime
+import io
 import subprocess
 import sys
 import zipfile
@@ -44,6 +48,16 @@ def entry(name: str, date: datetime.date, mode: int) -> zipfile.ZipInfo:
     return info
 
 
+def packed(members, date: datetime.date) -> bytes:
+    """A ZIP of {name: (bytes, mode)}, in sorted order."""
+    buffer = io.BytesIO()
+    with zipfile.ZipFile(buffer, "w") as archive:
+        for name in sorted(members):
+            data, mode = members[name]
+            archive.writestr(entry(name, date, mode), data, compresslevel=9)
+    return buffer.getvalue()
+
+
 def main() -> int:
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     for option in ("output", "date", "source", "lsm", "program", "manual", "license"):
@@ -52,25 +66,24 @@ def main() -> int:
     date = datetime.date.fromisoformat(arguments.date)
     source = Path(arguments.source)
 
-    members = {
-        "APPINFO/VELDOR.LSM": (Path(arguments.lsm), PLAIN_FILE),
-        "BIN/VELDOR.COM": (Path(arguments.program), PLAIN_FILE),
-        "DOC/VELDOR/VELDOR.TXT": (Path(arguments.manual), PLAIN_FILE),
-        "DOC/VELDOR/LICENSE.TXT": (Path(arguments.license), PLAIN_FILE),
-    }
+    sources = {}
     for path, mode in tracked_files(source):
         if not (source / path).is_file():
             print(f"make_zip.py: {path} is tracked by git but missing; "
                   "restore it or remove it with git rm", file=sys.stderr)
             return 1
-        members[f"SOURCE/VELDOR/{path}"] = (source / path, mode)
+        sources[path] = ((source / path).read_bytes(), mode)
 
+    members = {
+        "APPINFO/VELDOR.LSM": (Path(arguments.lsm).read_bytes(), PLAIN_FILE),
+        "BIN/VELDOR.COM": (Path(arguments.program).read_bytes(), PLAIN_FILE),
+        "DOC/VELDOR/VELDOR.TXT": (Path(arguments.manual).read_bytes(), PLAIN_FILE),
+        "DOC/VELDOR/LICENSE.TXT": (Path(arguments.license).read_bytes(), PLAIN_FILE),
+        "SOURCE/VELDOR/SOURCES.ZIP": (packed(sources, date), PLAIN_FILE),
+    }
     output = Path(arguments.output)
     partial = output.with_name(output.name + ".partial")
-    with zipfile.ZipFile(partial, "w") as archive:
-        for name in sorted(members):
-            path, mode = members[name]
-            archive.writestr(entry(name, date, mode), path.read_bytes(), compresslevel=9)
+    partial.write_bytes(packed(members, date))
     partial.replace(output)
     return 0
 

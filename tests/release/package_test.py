@@ -2,6 +2,7 @@
 """VELDOR.ZIP: the package layout, its LSM entry, and every file's bytes."""
 
 import datetime
+import io
 import re
 import sys
 import zipfile
@@ -34,6 +35,37 @@ def check_lsm(checks: Checks, lsm: bytes, version: str, date: str) -> None:
     checks.expect(fields.get("Copying-policy") == "MIT", "LSM Copying-policy is not MIT")
 
 
+# A DOS name: up to eight characters, then optionally a dot and up to three,
+# upper case, of the characters FAT takes in a short name.
+DOS_NAME = re.compile(r"[A-Z0-9_$~!#%&{}()@'^-]{1,8}(\.[A-Z0-9_$~!#%&{}()@'^-]{1,3})?")
+SOURCES = "SOURCE/VELDOR/SOURCES.ZIP"
+
+
+def check_dates(checks: Checks, entries, date: str, archive: str) -> None:
+    release_day = datetime.date.fromisoformat(date)
+    stamps = {entry.date_time for entry in entries}
+    checks.expect(stamps == {(release_day.year, release_day.month, release_day.day, 0, 0, 0)},
+                  f"{archive}: entry times {sorted(stamps)}, expected the release date only")
+
+
+def check_sources(checks: Checks, sources: bytes, options) -> None:
+    """SOURCES.ZIP holds what git tracks, byte for byte: nothing of a build
+    folder, even one inside the source tree."""
+    with zipfile.ZipFile(io.BytesIO(sources)) as archive:
+        entries = archive.infolist()
+        contents = {entry.filename: archive.read(entry) for entry in entries}
+    names = [entry.filename for entry in entries]
+    checks.expect(names == sorted(names), "SOURCES.ZIP: the entries are not in sorted order")
+    check_dates(checks, entries, options.date, "SOURCES.ZIP")
+    tracked = tracked_files(options.source)
+    checks.expect(sorted(names) == tracked,
+                  f"SOURCES.ZIP holds {sorted(set(names) ^ set(tracked))} unlike git")
+    for path in set(names) & set(tracked):
+        checks.expect(contents[path] == (options.source / path).read_bytes(),
+                      f"SOURCES.ZIP: {path} differs from the source tree "
+                      "(or the package is older than the sources: build first)")
+
+
 def main() -> int:
     options = arguments(__doc__)
     checks = Checks()
@@ -45,35 +77,26 @@ def main() -> int:
     top_level = sorted({name.split("/")[0] for name in names})
     checks.expect(top_level == TOP_LEVEL, f"top-level paths {top_level}, expected {TOP_LEVEL}")
     checks.expect(names == sorted(names), "the entries are not in sorted order")
-    release_day = datetime.date.fromisoformat(options.date)
-    stamps = {entry.date_time for entry in entries}
-    checks.expect(stamps == {(release_day.year, release_day.month, release_day.day, 0, 0, 0)},
-                  f"entry times {sorted(stamps)}, expected the release date only")
+    check_dates(checks, entries, options.date, "VELDOR.ZIP")
+    not_dos = [name for name in names
+               if not all(DOS_NAME.fullmatch(part) for part in name.split("/"))]
+    checks.expect(not not_dos, f"names DOS cannot hold: {not_dos}")
 
     expected = {
         "APPINFO/VELDOR.LSM": None,  # checked field by field below
         "BIN/VELDOR.COM": program(options.build).read_bytes(),
         "DOC/VELDOR/VELDOR.TXT": manual(options.build).read_bytes(),
         "DOC/VELDOR/LICENSE.TXT": licence(options.source),
+        SOURCES: None,  # checked file by file below
     }
-    packed = sorted(name for name in names if not name.startswith("SOURCE/"))
-    checks.expect(packed == sorted(expected), f"files outside SOURCE/: {packed}")
+    checks.expect(sorted(names) == sorted(expected), f"the package holds {names}")
     for name, data in expected.items():
         if data is not None and name in contents:
             checks.expect(contents[name] == data, f"{name} differs from the built file")
     if "APPINFO/VELDOR.LSM" in contents:
         check_lsm(checks, contents["APPINFO/VELDOR.LSM"], options.version, options.date)
-
-    # The sources are what git tracks, byte for byte: nothing of a build
-    # folder, even one inside the source tree.
-    sources = sorted(name[len("SOURCE/VELDOR/"):] for name in names if name.startswith("SOURCE/"))
-    tracked = tracked_files(options.source)
-    checks.expect(sources == tracked,
-                  f"SOURCE/VELDOR/ holds {sorted(set(sources) ^ set(tracked))} unlike git")
-    for path in set(sources) & set(tracked):
-        checks.expect(contents[f"SOURCE/VELDOR/{path}"] == (options.source / path).read_bytes(),
-                      f"SOURCE/VELDOR/{path} differs from the source tree "
-                      "(or the package is older than the sources: build first)")
+    if SOURCES in contents:
+        check_sources(checks, contents[SOURCES], options)
     return checks.report("package")
 
 

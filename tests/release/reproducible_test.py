@@ -2,9 +2,10 @@
 """The release is the same byte for byte from every build: two fresh build
 folders, configured and built one after the other at other paths and other
 times, give the same VELDOR.ZIP and VELDOR.IMG as the build under test. And
-the sources in the package are whole: unpacked, without git, they build the
-same VELDOR.COM as the one in the package."""
+the sources in the package are whole: SOURCES.ZIP unpacked, without git,
+they build the same VELDOR.COM as the one in the package."""
 
+import io
 import shutil
 import subprocess
 import sys
@@ -27,8 +28,10 @@ def program_from_packed_sources(cmake: str, package, work) -> bytes:
     unpacked = work / "unpacked"
     shutil.rmtree(unpacked, ignore_errors=True)
     with zipfile.ZipFile(package) as archive:
+        sources = archive.read("SOURCE/VELDOR/SOURCES.ZIP")
+    with zipfile.ZipFile(io.BytesIO(sources)) as archive:
         archive.extractall(unpacked)
-    build(cmake, unpacked / "SOURCE" / "VELDOR", work / "from-package", "veldor_com")
+    build(cmake, unpacked, work / "from-package", "veldor_com")
     return (work / "from-package" / "dos" / "VELDOR.COM").read_bytes()
 
 
