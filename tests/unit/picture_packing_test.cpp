@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdint.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -190,15 +191,33 @@ ScreenImage picture_from_planes(const std::vector<uint8_t>& planes) {
   return picture;
 }
 
-// `count` bytes at `at` made a copy of those `distance` before them.
-std::vector<uint8_t> with_copy(uint16_t at, uint16_t distance, uint16_t count) {
+struct MadeCopy {
+  uint16_t at;  // `count` bytes from here on repeat those `distance` before them
+  uint16_t distance;
+  uint16_t count;
+};
+
+// Bytes without repeats but for the copies made, in the order of `at`.
+std::vector<uint8_t> with_copies(std::initializer_list<MadeCopy> copies) {
   const std::vector<uint8_t> unique = bytes_without_repeats();
-  std::vector<uint8_t> planes(unique.begin(), unique.begin() + at);
-  for (uint16_t i = 0; i < count; ++i) {
-    planes.push_back(planes[planes.size() - distance]);
+  std::vector<uint8_t> planes;
+  auto next_unique = unique.begin();
+  for (const MadeCopy& copy : copies) {
+    while (planes.size() < copy.at) {
+      planes.push_back(*next_unique++);
+    }
+    for (uint16_t i = 0; i < copy.count; ++i) {
+      planes.push_back(planes[planes.size() - copy.distance]);
+    }
   }
-  planes.insert(planes.end(), unique.begin() + at, unique.begin() + (kScreenImageSize - count));
+  while (planes.size() < kScreenImageSize) {
+    planes.push_back(*next_unique++);
+  }
   return planes;
+}
+
+std::vector<uint8_t> with_copy(uint16_t at, uint16_t distance, uint16_t count) {
+  return with_copies({{at, distance, count}});
 }
 
 struct LimitCase {
@@ -224,6 +243,9 @@ TEST(PicturePacker, ReachesEveryLimitOfThePieces) {
       {"a copy longer than the longest", with_copy(300, 300, 140), 3930},
       // 3996 literal, then a far copy of the first 4 bytes.
       {"copy from the farthest", with_copy(3996, 3996, 4), 4062},
+      // 300 literal, a far copy of 64, 336 literal, a far copy of 65 from
+      // 700 back rather than one of 64 from 400 back, 3235 literal.
+      {"the longest copy, farther back", with_copies({{300, 300, 64}, {700, 700, 65}}), 3939},
   };
   for (const LimitCase& test : cases) {
     SCOPED_TRACE(test.name);
