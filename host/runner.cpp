@@ -52,7 +52,7 @@ RunResult enter(sim::Pc& pc, int argument_count, char** arguments) {
   pc.flush_status_reads();
   result.exit_status = pc.exit_status;
   const bool ended = result.ending == sim::Unwind::None || result.ending == sim::Unwind::ProgramExit;
-  pc.safety().check_ending(ended, result.exit_status);
+  pc.safety().check_ending(ended, result.exit_status, kExitStatusHighest);
   result.violation = pc.safety().first_violation();
   return result;
 }

@@ -77,6 +77,13 @@ void Pc::stop_on_violation() {
   }
 }
 
+CallRegisters Pc::call_interrupt(uint8_t interrupt, CallRegisters in) {
+  end_status_run();
+  stop_when_interrupted();
+  trace_.record_interrupt(interrupt, in.ax, in.bx);
+  return dos_answer(config_.dos_environment, interrupt, in);
+}
+
 void Pc::bios_wait(uint32_t microseconds) {
   end_status_run();
   stop_when_interrupted();

@@ -3,14 +3,11 @@
 #include <cstdio>
 
 #include "platform/ata_registers.h"
-#include "run/exit_status.h"
 
 namespace sim {
 
 namespace {
 
-// The errorlevels run from kExitAllParked up to this one.
-constexpr int kExitStatusMax = kExitOldProcessor;
 constexpr uint8_t kProbeFirstEcho = 0xAA;
 
 void print_to_standard_error(const std::string& text) {
@@ -110,8 +107,8 @@ bool SafetyInvariants::check_access(uint16_t port, uint8_t value, bool is_write)
   return true;
 }
 
-bool SafetyInvariants::check_ending(bool ended, int exit_status) {
-  if (ended && (exit_status < 0 || exit_status > kExitStatusMax)) {
+bool SafetyInvariants::check_ending(bool ended, int exit_status, int highest_exit_status) {
+  if (ended && (exit_status < 0 || exit_status > highest_exit_status)) {
     return violation("the program ended with exit status " + std::to_string(exit_status));
   }
   if (port_base_ != nullptr && !is_controller_base(*port_base_)) {

@@ -6,7 +6,8 @@
 //   register (0x3F6, 0x376);
 // - the only byte it writes to a command register is SEEK (0x70), and only
 //   once per park: each command needs a fresh probe of its controller;
-// - it ends with one of its own exit statuses, 0 to 4 (the errorlevels).
+// - it ends with one of its own exit statuses (the errorlevels), from 0 to
+//   the highest that the runner names.
 // A broken rule is a violation: it is recorded with the offending access and
 // reported through the violation reporter; the PC then stops the run.
 #pragma once
@@ -42,8 +43,9 @@ class SafetyInvariants {
   bool check_in(uint16_t port);
   bool check_out(uint16_t port, uint8_t value);
   // At the end of a run: `ended` when the program itself ended (returned
-  // from its entry or exited), with `exit_status`.
-  bool check_ending(bool ended, int exit_status);
+  // from its entry or exited), with `exit_status`, which must lie from 0 to
+  // `highest_exit_status`.
+  bool check_ending(bool ended, int exit_status, int highest_exit_status);
 
   bool violated() const { return !first_violation_.empty(); }
   // The first violation of this program, "" when none.

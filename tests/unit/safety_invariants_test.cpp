@@ -166,8 +166,8 @@ TEST_F(FaultyRunTest, TheEndingIsChecked) {
     sim::Unwind ending;
     const char* violation;
   } cases[] = {
-      {"exit status 5", [] { program_exit(5); }, sim::Unwind::ProgramExit,
-       "the program ended with exit status 5"},
+      {"exit status 6", [] { program_exit(6); }, sim::Unwind::ProgramExit,
+       "the program ended with exit status 6"},
       {"port_base left naming nothing", [] { drive_state.port_base = 0x3F0; }, sim::Unwind::None,
        "port_base holds 0x3F0 at the end, which names no controller"},
   };
