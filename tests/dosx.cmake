@@ -9,10 +9,12 @@ if(TARGET veldor_com AND TARGET veldor_screen_dump AND TARGET veldor-sim)
   find_program(VELDOR_NODE node REQUIRED)
   find_program(VELDOR_NASM nasm REQUIRED)
 
-  # Test equipment in 8086 instructions, and the register probe of tests/emu/.
+  # Test equipment in 8086 instructions, the register probe of tests/emu/ and
+  # the stand-in for Windows, OS/2 and a disk cache.
   file(MAKE_DIRECTORY ${VELDOR_DOSX_WORK})
   set(dosx_tools)
-  foreach(tool VDUMP86:dosx/screen_dump_8086 CLEAR86:dosx/clear_screen_8086 ATAPROBE:emu/ataprobe)
+  foreach(tool VDUMP86:dosx/screen_dump_8086 CLEAR86:dosx/clear_screen_8086 ATAPROBE:emu/ataprobe
+               DOSENV:dosx/dos_environment)
     string(REPLACE ":" ";" tool ${tool})
     list(GET tool 0 tool_name)
     list(GET tool 1 tool_source)
