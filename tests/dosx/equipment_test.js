@@ -19,7 +19,12 @@
 // status word, which shows the protection enable bit set when DOSBox-X's
 // memory manager runs DOS in virtual-8086 mode, and DOSBox-X's own answers to
 // the calls that tell Windows and OS/2: plain DOS 5.00 for both version
-// calls, INT 2Fh AX=1600h and AX=4680h unanswered.
+// calls, INT 2Fh AX=1600h and AX=4680h unanswered. Then VELDOR's processor
+// check, in CPUCHECK (processor_check_harness.S): it must leave IF, DF and
+// the stack pointer as it found them, and with PUSHF answered as under a
+// memory manager at IOPL 0 (all of FLAGS bits 12-15 clear, CPUCHECK /M) it
+// must refuse in real mode, where this looks like a 286, and pass in
+// virtual-8086 mode.
 
 const fs = require("fs");
 const path = require("path");
@@ -82,17 +87,24 @@ const FLOATING = { echo: "FF FF", pre: "FF", final: "FF", error: "FF", cyl: "FFF
 const PLAIN_DOS_ANSWERS = "ver 0005 true 0005 1600 1600 4680 4680";
 const PROTECTION_ENABLE = 0x0001;
 
+const CHECK_PASSED = "passed: flags and stack as found";
+const CHECK_REFUSED = "VELDOR needs an 80386 or later processor.";
+
 const DOS_SETUPS = {
-  dos_real_mode: { pc: { disks: [] }, protected: false },
-  dos_memory_manager: { pc: { disks: [], memoryManager: true }, protected: true },
+  dos_real_mode: { pc: { disks: [] }, protected: false,
+                   check: [CHECK_PASSED, CHECK_REFUSED] },
+  dos_memory_manager: { pc: { disks: [], memoryManager: true }, protected: true,
+                        check: [CHECK_PASSED, CHECK_PASSED] },
 };
 
-// One run of `command`, its output to PROBE.TXT, which comes back as the report.
-async function runProbe(options, pc, files, command) {
+// One run of the commands, their output to PROBE.TXT, which comes back as
+// the report.
+async function runProbe(options, pc, files, commands) {
   const run = await runDosboxX({
     files: {
       ...files,
-      "PROBE.BAT": batchFile(["@echo off", `${command} > PROBE.TXT`, "echo done > DONE.TXT"]),
+      "PROBE.BAT": batchFile(["@echo off", ...commands.map((command) => `${command} >> PROBE.TXT`),
+                              "echo done > DONE.TXT"]),
       ...diskImages(pc),
     },
     conf: dosboxConf(pc, "PROBE.BAT"),
@@ -105,11 +117,17 @@ async function runProbe(options, pc, files, command) {
 }
 
 async function dosAnswers(options, setup) {
-  const dosenv = fs.readFileSync(path.join(path.dirname(options.probe), "DOSENV.COM"));
-  const { report, seconds } = await runProbe(options, setup.pc, { "DOSENV.COM": dosenv },
-                                             "DOSENV /P");
+  const tool = (name) => fs.readFileSync(path.join(path.dirname(options.probe), name));
+  const { report, seconds } = await runProbe(
+    options, setup.pc, { "DOSENV.COM": tool("DOSENV.COM"), "CPUCHECK.COM": tool("CPUCHECK.COM") },
+    ["DOSENV /P", "CPUCHECK", "CPUCHECK /M"]);
   const failures = [];
-  const match = /^msw ([0-9A-F]{4}) (.*)\r\n$/.exec(report);
+  const [answers, ...check] = report.split("\r\n");
+  if (check.join("\n") !== [...setup.check, ""].join("\n")) {
+    failures.push(`CPUCHECK and CPUCHECK /M printed ${JSON.stringify(check)}, ` +
+                  `expected ${JSON.stringify(setup.check)}`);
+  }
+  const match = /^msw ([0-9A-F]{4}) (.*)$/.exec(answers);
   if (!match) {
     failures.push(`DOSENV /P printed ${JSON.stringify(report)}`);
   } else {
@@ -122,7 +140,7 @@ async function dosAnswers(options, setup) {
       failures.push(`DOS answered "${match[2]}", expected "${PLAIN_DOS_ANSWERS}" as plain DOS 5`);
     }
   }
-  return { failures, report, seconds, count: 1 };
+  return { failures, report, seconds, count: 3 };
 }
 
 const SETUPS = {
@@ -171,7 +189,7 @@ async function main() {
     console.log(`FAIL ${options.positional}: ${failure}`);
   }
   console.log(`${failures.length ? "failed" : "ok"} ${options.positional}: ` +
-              `${count} probe groups in ${seconds.toFixed(1)} s on emulators ` +
+              `${count} probes in ${seconds.toFixed(1)} s on emulators ` +
               `${packageVersion()}\n${report}`);
   return failures.length ? 1 : 0;
 }
@@ -179,7 +197,7 @@ async function main() {
 async function probeRegisters(options, setup) {
   const { report, seconds } = await runProbe(options, setup.pc,
                                              { "ATAPROBE.COM": fs.readFileSync(options.probe) },
-                                             `ATAPROBE ${setup.groups.join(" ")}`);
+                                             [`ATAPROBE ${setup.groups.join(" ")}`]);
   const lines = report.split("\r\n").filter((line) => line.length);
   const failures = [];
   if (lines.length !== setup.groups.length) {
