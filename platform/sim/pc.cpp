@@ -81,6 +81,7 @@ CallRegisters Pc::call_interrupt(uint8_t interrupt, CallRegisters in) {
   end_status_run();
   stop_when_interrupted();
   trace_.record_interrupt(interrupt, in.ax, in.bx);
+  safety_.note_interrupt(interrupt, in.ax, in.bx);
   return dos_answer(config_.dos_environment, interrupt, in);
 }
 

@@ -9,6 +9,11 @@ namespace sim {
 namespace {
 
 constexpr uint8_t kProbeFirstEcho = 0xAA;
+constexpr uint8_t kDosInterrupt = 0x21;
+constexpr uint8_t kMultiplexInterrupt = 0x2F;
+constexpr uint8_t kDiskReset = 0x0D;  // in AH
+constexpr uint16_t kCacheCall = 0x4A10;
+constexpr uint16_t kCacheCommit = 0x0001;
 
 void print_to_standard_error(const std::string& text) {
   std::fprintf(stderr, "safety violation: %s\n", text.c_str());
@@ -50,7 +55,17 @@ void SafetyInvariants::start_program(const uint16_t* port_base, bool lone_comman
   lone_command_allowed_ = lone_command_allowed;
   commanded_ = false;
   probed_base_ = 0;
+  caches_pending_ = 0;
   first_violation_.clear();
+}
+
+void SafetyInvariants::note_interrupt(uint8_t interrupt, uint16_t ax, uint16_t bx) {
+  if (interrupt == kDosInterrupt && ax >> 8 == kDiskReset) {
+    caches_pending_ &= static_cast<uint8_t>(~kDiskResetPending);
+  }
+  if (interrupt == kMultiplexInterrupt && ax == kCacheCall && bx == kCacheCommit) {
+    caches_pending_ &= static_cast<uint8_t>(~kCacheCommitPending);
+  }
 }
 
 bool SafetyInvariants::check_in(uint16_t port) {
@@ -91,6 +106,9 @@ bool SafetyInvariants::check_access(uint16_t port, uint8_t value, bool is_write)
   if (port_base_ != nullptr && !is_controller_base(*port_base_)) {
     return violation(access + ": port_base holds " + hex(*port_base_) +
                      ", which names no controller");
+  }
+  if (caches_pending_ != 0) {
+    return violation(access + ": before DOS's buffers and the disk cache were written out");
   }
   if (is_write && (port == kPrimaryDeviceControl || port == kSecondaryDeviceControl)) {
     return violation(access + ": the device control register is never written");

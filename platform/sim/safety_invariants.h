@@ -7,7 +7,11 @@
 // - the only byte it writes to a command register is SEEK (0x70), and only
 //   once per park: each command needs a fresh probe of its controller;
 // - it ends with one of its own exit statuses (the errorlevels), from 0 to
-//   the highest that the runner names.
+//   the highest that the runner names;
+// - in a whole run, it touches no port before it had DOS write out its
+//   buffers (INT 21h AH=0Dh) and asked a write-behind cache to commit
+//   (INT 2Fh AX=4A10h BX=0001h): parked heads move again when a cache writes
+//   later.
 // A broken rule is a violation: it is recorded with the offending access and
 // reported through the violation reporter; the PC then stops the run.
 #pragma once
@@ -38,6 +42,11 @@ class SafetyInvariants {
 
   const uint16_t* port_base() const { return port_base_; }
 
+  // A whole run: every port access must come after both calls that write
+  // the caches out, which note_interrupt sees.
+  void expect_caches_written_first() { caches_pending_ = kDiskResetPending | kCacheCommitPending; }
+  void note_interrupt(uint8_t interrupt, uint16_t ax, uint16_t bx);
+
   // Each gives true when the access may go ahead; otherwise the violation is
   // recorded and reported, and false comes back.
   bool check_in(uint16_t port);
@@ -52,6 +61,9 @@ class SafetyInvariants {
   const std::string& first_violation() const { return first_violation_; }
 
  private:
+  static constexpr uint8_t kDiskResetPending = 1;
+  static constexpr uint8_t kCacheCommitPending = 2;
+
   bool check_access(uint16_t port, uint8_t value, bool is_write);
   bool violation(const std::string& text);
 
@@ -59,6 +71,7 @@ class SafetyInvariants {
   bool lone_command_allowed_ = false;
   bool commanded_ = false;     // a command went out since the last probe
   uint16_t probed_base_ = 0;   // controller probed since the last command; 0 none
+  uint8_t caches_pending_ = 0;  // the cache calls a port access still waits for
   std::string first_violation_;
 };
 
