@@ -81,8 +81,10 @@ CallRegisters Pc::call_interrupt(uint8_t interrupt, CallRegisters in) {
   end_status_run();
   stop_when_interrupted();
   trace_.record_interrupt(interrupt, in.ax, in.bx);
-  safety_.note_interrupt(interrupt, in.ax, in.bx);
-  return dos_answer(config_.dos_environment, interrupt, in);
+  const CallRegisters modelled = dos_answer(config_.dos_environment, interrupt, in);
+  const CallRegisters out = interrupt_answer ? interrupt_answer(interrupt, in, modelled) : modelled;
+  safety_.note_interrupt(interrupt, in.ax, in.bx, out.ax);
+  return out;
 }
 
 void Pc::bios_wait(uint32_t microseconds) {

@@ -87,6 +87,11 @@ class Pc {
   // A call of DOS (INT 21h) or of the multiplex interrupt (INT 2Fh), answered
   // as the machine's DOS environment does and recorded in the trace.
   CallRegisters call_interrupt(uint8_t interrupt, CallRegisters in);
+  // When set, each such call gets what this returns, told the interrupt, the
+  // registers given and the environment's answer: a DOS that may answer
+  // anything at all.
+  std::function<CallRegisters(uint8_t interrupt, CallRegisters in, CallRegisters modelled)>
+      interrupt_answer;
 
   // BIOS pauses.
   void bios_wait(uint32_t microseconds);

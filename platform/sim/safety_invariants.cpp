@@ -11,7 +11,9 @@ namespace {
 constexpr uint8_t kProbeFirstEcho = 0xAA;
 constexpr uint8_t kDosInterrupt = 0x21;
 constexpr uint8_t kMultiplexInterrupt = 0x2F;
-constexpr uint8_t kDiskReset = 0x0D;  // in AH
+constexpr uint8_t kDiskReset = 0x0D;   // in AH
+constexpr uint8_t kGetVersion = 0x30;  // in AH; AL gives the major version
+constexpr uint8_t kFirstMultiplexDos = 3;
 constexpr uint16_t kCacheCall = 0x4A10;
 constexpr uint16_t kCacheCommit = 0x0001;
 
@@ -59,11 +61,15 @@ void SafetyInvariants::start_program(const uint16_t* port_base, bool lone_comman
   first_violation_.clear();
 }
 
-void SafetyInvariants::note_interrupt(uint8_t interrupt, uint16_t ax, uint16_t bx) {
+void SafetyInvariants::note_interrupt(uint8_t interrupt, uint16_t ax, uint16_t bx,
+                                      uint16_t answered_ax) {
+  const bool before_multiplex = interrupt == kDosInterrupt && ax >> 8 == kGetVersion &&
+                                (answered_ax & 0xFF) < kFirstMultiplexDos;
   if (interrupt == kDosInterrupt && ax >> 8 == kDiskReset) {
     caches_pending_ &= static_cast<uint8_t>(~kDiskResetPending);
   }
-  if (interrupt == kMultiplexInterrupt && ax == kCacheCall && bx == kCacheCommit) {
+  if (before_multiplex ||
+      (interrupt == kMultiplexInterrupt && ax == kCacheCall && bx == kCacheCommit)) {
     caches_pending_ &= static_cast<uint8_t>(~kCacheCommitPending);
   }
 }

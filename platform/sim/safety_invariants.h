@@ -10,7 +10,8 @@
 //   the highest that the runner names;
 // - in a whole run, it touches no port before it had DOS write out its
 //   buffers (INT 21h AH=0Dh) and asked a write-behind cache to commit
-//   (INT 2Fh AX=4A10h BX=0001h): parked heads move again when a cache writes
+//   (INT 2Fh AX=4A10h BX=0001h; a DOS before 3, which has no multiplex
+//   interrupt, is not asked): parked heads move again when a cache writes
 //   later.
 // A broken rule is a violation: it is recorded with the offending access and
 // reported through the violation reporter; the PC then stops the run.
@@ -45,7 +46,9 @@ class SafetyInvariants {
   // A whole run: every port access must come after both calls that write
   // the caches out, which note_interrupt sees.
   void expect_caches_written_first() { caches_pending_ = kDiskResetPending | kCacheCommitPending; }
-  void note_interrupt(uint8_t interrupt, uint16_t ax, uint16_t bx);
+  // A call of DOS or the multiplex interrupt: AX and BX as given, and AX as
+  // answered.
+  void note_interrupt(uint8_t interrupt, uint16_t ax, uint16_t bx, uint16_t answered_ax);
 
   // Each gives true when the access may go ahead; otherwise the violation is
   // recorded and reported, and false comes back.

@@ -55,19 +55,18 @@ TEST(SystemChecksTest, OnPlainDosTheCachesAreWrittenOutBeforeTheFirstPortAccess)
     const DosRun made = run(sim::DosEnvironment::PlainDos, arguments);
     EXPECT_EQ(made.result.ending, sim::Unwind::None);
     EXPECT_EQ(made.result.exit_status, 0);
-    const Lines calls{kVersion, kEnhancedWindows, kStandardWindows,
-                      kTrueVersion, kDiskReset, kCacheCommit};
-    EXPECT_EQ(first_lines(*made.pc, calls.size() + 1),
-              arguments.empty() ? calls : [&] {
-                Lines then = calls;
-                then.push_back("out 0x1F3 0xAA");  // the first probe
-                return then;
-              }());
+    Lines expected{kVersion, kEnhancedWindows, kStandardWindows,
+                   kTrueVersion, kDiskReset, kCacheCommit};
+    const size_t calls = expected.size();
+    if (!arguments.empty()) {
+      expected.push_back("out 0x1F3 0xAA");  // the first probe
+    }
+    EXPECT_EQ(first_lines(*made.pc, calls + 1), expected);
     size_t interrupts = 0;
     for (const std::string& line : made.pc->trace().lines()) {
       interrupts += line.rfind("int ", 0) == 0;
     }
-    EXPECT_EQ(interrupts, calls.size()) << "DOS is asked once, at the start";
+    EXPECT_EQ(interrupts, calls) << "DOS is asked once, at the start";
   }
 }
 
@@ -109,6 +108,55 @@ TEST(SystemChecksTest, UnderWindowsOrOs2OneLineAndErrorlevel5BeforeAnyPortOrPict
   const DosRun redirected = run(sim::DosEnvironment::WindowsEnhanced, {"p11024"}, true);
   EXPECT_EQ(redirected.pc->redirected_text(), kRefusal + "\r\n") << "through standard output";
   EXPECT_EQ(row_text(redirected.pc->screen(), 3), "");
+}
+
+// The answers at the edges of each rule, and a DOS 2, which has no multiplex
+// interrupt to ask.
+TEST(SystemChecksTest, EachAnswerIsReadAsTheSystemsGiveIt) {
+  const struct {
+    const char* name;
+    uint8_t interrupt;
+    uint16_t call;       // AX of the call answered
+    sim::CallRegisters answer;
+    bool refused;
+  } cases[] = {
+      {"DOS 9", 0x21, 0x3000, {0x0009, 0}, false},
+      {"OS/2 1.x", 0x21, 0x3000, {0x000A, 0}, true},
+      {"DOS 7.10", 0x21, 0x3000, {0x0A07, 0}, false},
+      {"no enhanced Windows", 0x2F, 0x1600, {0x1600, 0}, false},
+      {"no enhanced Windows, 80h", 0x2F, 0x1600, {0x1680, 0}, false},
+      {"Windows/386 2.x, 01h", 0x2F, 0x1600, {0x1601, 0}, true},
+      {"Windows/386 2.x, FFh", 0x2F, 0x1600, {0x16FF, 0}, true},
+      {"Windows 95", 0x2F, 0x1600, {0x0004, 0}, true},
+      {"standard Windows unanswered", 0x2F, 0x4680, {0x4680, 0}, false},
+      {"standard Windows answers 1", 0x2F, 0x4680, {0x0001, 0}, false},
+      {"true version 5.50", 0x21, 0x3306, {0x3306, 0x3205}, true},
+      {"true version 5.00", 0x21, 0x3306, {0x3306, 0x0005}, false},
+      {"true version 7.10", 0x21, 0x3306, {0x3306, 0x0A07}, false},
+      {"true version unknown to DOS 4", 0x21, 0x3306, {0x33FF, 0}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim::Pc pc;
+    pc.interrupt_answer = [&c](uint8_t interrupt, sim::CallRegisters in,
+                               sim::CallRegisters modelled) {
+      return interrupt == c.interrupt && in.ax == c.call ? c.answer : modelled;
+    };
+    pc.type("\r");
+    const RunResult result = run_program(pc, {"p11024"});
+    EXPECT_EQ(result.exit_status, c.refused ? 5 : 0);
+  }
+
+  sim::Pc dos2;
+  dos2.interrupt_answer = [](uint8_t interrupt, sim::CallRegisters in, sim::CallRegisters modelled) {
+    return interrupt == 0x21 && in.ax == 0x3000 ? sim::CallRegisters{0x0002, 0} : modelled;
+  };
+  dos2.type("\r");
+  const RunResult result = run_program(dos2, {"p11024"});
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(result.violation, "");
+  EXPECT_EQ(first_lines(dos2, 4), (Lines{kVersion, kTrueVersion, kDiskReset, "out 0x1F3 0xAA"}))
+      << "no INT 2Fh under DOS 2";
 }
 
 }  // namespace
