@@ -113,6 +113,8 @@ uint8_t usage_path() {
 }  // namespace
 
 int veldor_main(int argument_count, char** arguments) {
+  // The start-up has passed the processor; DOS comes next, before any
+  // picture or port.
   const uint8_t dos_major = refuse_under_multitasker();
   flush_disk_caches(dos_major);
   run_state.blanked = 0;
