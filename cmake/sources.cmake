@@ -8,6 +8,7 @@ set(VELDOR_CORE_SOURCES
   ${VELDOR_SOURCE_ROOT}/run/cursor.cpp
   ${VELDOR_SOURCE_ROOT}/run/entry.cpp
   ${VELDOR_SOURCE_ROOT}/run/program_records.cpp
+  ${VELDOR_SOURCE_ROOT}/run/system_checks.cpp
   ${VELDOR_SOURCE_ROOT}/run/unpack_picture.cpp
   ${VELDOR_SOURCE_ROOT}/run/usage.cpp
   ${VELDOR_SOURCE_ROOT}/run/video_target.cpp
@@ -33,6 +34,7 @@ set(VELDOR_PLATFORM_SHARED_SOURCES
 set(VELDOR_SIM_SOURCES
   ${VELDOR_SOURCE_ROOT}/platform/sim/ata_channel.cpp
   ${VELDOR_SOURCE_ROOT}/platform/sim/ata_drive.cpp
+  ${VELDOR_SOURCE_ROOT}/platform/sim/dos_answers.cpp
   ${VELDOR_SOURCE_ROOT}/platform/sim/pc.cpp
   ${VELDOR_SOURCE_ROOT}/platform/sim/platform_ops.cpp
   ${VELDOR_SOURCE_ROOT}/platform/sim/safety_invariants.cpp
@@ -46,6 +48,7 @@ set(VELDOR_DOS_PLATFORM_SOURCES
   ${VELDOR_SOURCE_ROOT}/platform/dos/console_window.cpp
   ${VELDOR_SOURCE_ROOT}/platform/dos/cursor_shape.cpp
   ${VELDOR_SOURCE_ROOT}/platform/dos/dos_console.cpp
+  ${VELDOR_SOURCE_ROOT}/platform/dos/dos_system.cpp
   ${VELDOR_SOURCE_ROOT}/platform/dos/hardware_access.cpp
   ${VELDOR_SOURCE_ROOT}/platform/dos/interrupt_call.S
   ${VELDOR_SOURCE_ROOT}/platform/dos/memory_blocks.cpp

@@ -274,6 +274,15 @@ sim::MachineConfig load_machine_file(const std::string& path) {
                                                           {"286", sim::Processor::I286},
                                                           {"386", sim::Processor::I386}});
        }},
+      {"dos_environment", [&](const toml::node& value, const std::string& name) {
+         machine.dos_environment = reader.word<sim::DosEnvironment>(
+             value, name,
+             {{"plain-dos", sim::DosEnvironment::PlainDos},
+              {"windows-enhanced", sim::DosEnvironment::WindowsEnhanced},
+              {"windows-standard", sim::DosEnvironment::WindowsStandard},
+              {"windows-nt", sim::DosEnvironment::WindowsNt},
+              {"os2", sim::DosEnvironment::Os2}});
+       }},
       {"video", [&](const toml::node& value, const std::string& name) {
          read_video(reader, value, name, machine.video);
        }},

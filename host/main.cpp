@@ -21,7 +21,7 @@
 
 namespace {
 
-// veldor-sim ends with the program's own status (0 to 4, as the DOS
+// veldor-sim ends with the program's own status (0 to 5, as the DOS
 // errorlevel) when the program ends; its own failures take the sysexits values
 // above that range.
 constexpr int kStatusBadUsage = 64;          // a bad command line

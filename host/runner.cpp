@@ -14,10 +14,12 @@ namespace {
 
 char program_path[] = "C:\\VELDOR.COM";
 
-// A whole run: every command needs its probe.
+// A whole run: every command needs its probe, and the caches are written out
+// before the first port access.
 void load_for_run(sim::Pc& pc) {
   load_program(pc);
   pc.safety().start_program(&drive_state.port_base, false);
+  pc.safety().expect_caches_written_first();
 }
 
 // VELDOR.COM's first instructions: on a processor older than an 80386 it
@@ -52,7 +54,7 @@ RunResult enter(sim::Pc& pc, int argument_count, char** arguments) {
   pc.flush_status_reads();
   result.exit_status = pc.exit_status;
   const bool ended = result.ending == sim::Unwind::None || result.ending == sim::Unwind::ProgramExit;
-  pc.safety().check_ending(ended, result.exit_status);
+  pc.safety().check_ending(ended, result.exit_status, kExitStatusHighest);
   result.violation = pc.safety().first_violation();
   return result;
 }

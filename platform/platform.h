@@ -28,5 +28,11 @@ uint8_t port_in(uint16_t port);
 void port_out(uint16_t port, uint8_t value);
 void video_write(uint16_t segment, uint16_t offset, uint8_t value);
 
+// DOS and its multiplex interrupt, asked before any port access.
+uint16_t dos_version();                              // INT 21h AH=30h: AX, AL the major
+uint16_t dos_true_version();                         // INT 21h AX=3306h: BX, BL the major
+void dos_disk_reset();                               // INT 21h AH=0Dh: DOS writes its buffers
+uint16_t dos_multiplex(uint16_t ax, uint16_t bx);    // INT 2Fh: AX as the handlers leave it
+
 // The program's entry, called by the target's start-up code.
 int veldor_main(int argument_count, char** arguments);

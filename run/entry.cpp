@@ -9,6 +9,7 @@
 #include "run/cursor.h"
 #include "run/exit_status.h"
 #include "run/run_state.h"
+#include "run/system_checks.h"
 #include "run/usage.h"
 #include "run/video_target.h"
 #include "screens/screen_images.h"
@@ -112,6 +113,10 @@ uint8_t usage_path() {
 }  // namespace
 
 int veldor_main(int argument_count, char** arguments) {
+  // The start-up has passed the processor; DOS comes next, before any
+  // picture or port.
+  const uint8_t dos_major = refuse_under_multitasker();
+  flush_disk_caches(dos_major);
   run_state.blanked = 0;
   run_state.key = 0;
   hide_cursor();

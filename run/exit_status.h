@@ -11,3 +11,6 @@ constexpr uint8_t kExitNoController = 3;     // a controller missed its probe
 // 4, the processor is older than an 80386, is given by the DOS start-up
 // before any of the program's own code runs.
 constexpr uint8_t kExitOldProcessor = 4;
+constexpr uint8_t kExitMultitasker = 5;      // Windows or OS/2 runs; nothing done
+// The highest of them: a run that ends with another status is a fault.
+constexpr uint8_t kExitStatusHighest = kExitMultitasker;

@@ -1,5 +1,5 @@
-// call_video_services (INT 10h), call_system_services (INT 15h) and
-// call_dos_services (INT 21h): each loads AX, BX, CX, DX and SI from
+// call_video_services (INT 10h), call_system_services (INT 15h),
+// call_dos_services (INT 21h) and call_multiplex_services (INT 2Fh): each loads AX, BX, CX, DX and SI from
 // interrupt_registers, raises its interrupt and stores the five registers and
 // the carry flag back. The offsets follow struct Registers.
         .code16
@@ -18,6 +18,7 @@ interrupt_registers:
 
         .section .text.interrupt_call, "ax"
         .globl  call_video_services, call_system_services, call_dos_services
+        .globl  call_multiplex_services
 
 // Each entry pushes the address of its own INT instruction and joins the
 // common body. The compiled callers make 32-bit calls.
@@ -30,6 +31,9 @@ call_system_services:
 call_dos_services:
         pushw   $dos_interrupt
         jmp     interrupt_call
+call_multiplex_services:
+        pushw   $multiplex_interrupt
+        jmp     interrupt_call
 
 video_interrupt:
         int     $0x10
@@ -39,6 +43,9 @@ system_interrupt:
         ret
 dos_interrupt:
         int     $0x21
+        ret
+multiplex_interrupt:
+        int     $0x2F
         ret
 
 // The compiled code keeps EBX, ESI, EDI and EBP across calls; a BIOS may

@@ -1,4 +1,4 @@
-// Software interrupts into DOS (INT 21h) and the BIOS (INT 10h, INT 15h)
+// Software interrupts into DOS (INT 21h, INT 2Fh) and the BIOS (INT 10h, INT 15h)
 // through one register block: a caller sets every register its function
 // reads, makes the call and reads the registers the function gives back.
 // DS and ES already hold the program's own segment, as everywhere in a .COM
@@ -29,6 +29,7 @@ extern "C" Registers interrupt_registers;
 extern "C" void call_video_services();   // INT 10h
 extern "C" void call_system_services();  // INT 15h
 extern "C" void call_dos_services();     // INT 21h
+extern "C" void call_multiplex_services();  // INT 2Fh
 
 // A 16-bit register from its high half (AH, BH, ...) and low half (AL, ...).
 constexpr uint16_t register_pair(uint8_t high, uint8_t low = 0) {

@@ -4,9 +4,17 @@
 //   8086/8088  always set, whatever was popped
 //   80286      always clear in real mode
 //   80386+     as popped: bits 12-14 (IOPL, NT) can be set, bit 15 stays clear
-// On an older processor it prints its message through DOS and ends with
-// errorlevel 4, touching nothing else. Only 8086 instructions are allowed
-// here: the assembler refuses anything newer.
+// A memory manager runs DOS in virtual-8086 mode, where POPF cannot change
+// IOPL; one that runs it at IOPL 0 carries out PUSHF and POPF itself and may
+// give all four bits clear, as a 286 does. So when they read clear, the
+// machine status word decides: the protection enable bit is set only in
+// virtual-8086 mode, on a 386 or later (a 286 cannot run DOS in protected
+// mode). SMSW exists from the 286 on, so it comes only once an 8086 is ruled
+// out. On an older processor it prints its message through DOS and ends
+// with errorlevel 4, touching nothing else. The flags and the stack pointer
+// are left as DOS left them. Only 8086 instructions are allowed up to
+// not_an_8086, and only SMSW of the 286 after it: the assembler refuses
+// anything newer.
 #include "platform/processor_message.h"
 
         .code16
@@ -14,6 +22,7 @@
 
 kFlagsTopMask = 0xF0         // bits 12-15 of FLAGS, in the high byte
 kFlagsIoplNt = 0x70          // bits 12-14: what only a 386 keeps
+kProtectionEnable = 0x01     // bit 0 of the machine status word
 kDosPrintString = 0x09       // INT 21h: print DS:DX up to '$'
 kDosExitOldProcessor = 0x4C04  // INT 21h function 4Ch, errorlevel 4
 
@@ -31,10 +40,19 @@ _start:
         popw    %ax
         popf
         andb    $kFlagsTopMask, %ah
-        jz      1f                  // all clear: an 80286
         cmpb    $kFlagsTopMask, %ah
-        jne     processor_check_passed  // not all set either: a 386 or later
-1:      movw    $old_processor_message, %dx
+        je      old_processor       // all set: an 8086 or 8088
+        .globl  not_an_8086
+not_an_8086:
+        testb   %ah, %ah
+        jnz     processor_check_passed  // some set, not all: a 386 or later
+        .arch   i286
+        smsw    %ax
+        .arch   i8086
+        testb   $kProtectionEnable, %al
+        jnz     processor_check_passed  // virtual-8086 mode: a 386 or later
+old_processor:
+        movw    $old_processor_message, %dx
         movb    $kDosPrintString, %ah
         int     $0x21
         movw    $kDosExitOldProcessor, %ax

@@ -38,6 +38,16 @@ enum class Processor : uint8_t {
   I386,   // an 80386 or anything later
 };
 
+// The system that DOS runs under, as far as the program asks it: each answers
+// DOS's version calls and the multiplex interrupt (INT 2Fh) as it does.
+enum class DosEnvironment : uint8_t {
+  PlainDos,         // DOS 5: AH=30h gives 5.00, AX=3306h 5.00; INT 2Fh unanswered
+  WindowsEnhanced,  // Windows 3.10 in enhanced mode: AX=1600h gives AL=03h AH=0Ah
+  WindowsStandard,  // Windows in standard mode: AX=4680h gives AX=0
+  WindowsNt,        // Windows NT, 2000, XP: AX=3306h gives the true version 5.50
+  Os2,              // OS/2 2.x: AH=30h gives the major version 20 (AL=14h)
+};
+
 struct DriveConfig {
   DeviceType type = DeviceType::None;
   uint32_t cylinders = 2000;
@@ -69,6 +79,7 @@ struct VideoConfig {
 
 struct MachineConfig {
   Processor processor = Processor::I386;
+  DosEnvironment dos_environment = DosEnvironment::PlainDos;
   VideoConfig video;
   ControllerConfig primary;
   ControllerConfig secondary;

@@ -77,6 +77,16 @@ void Pc::stop_on_violation() {
   }
 }
 
+CallRegisters Pc::call_interrupt(uint8_t interrupt, CallRegisters in) {
+  end_status_run();
+  stop_when_interrupted();
+  trace_.record_interrupt(interrupt, in.ax, in.bx);
+  const CallRegisters modelled = dos_answer(config_.dos_environment, interrupt, in);
+  const CallRegisters out = interrupt_answer ? interrupt_answer(interrupt, in, modelled) : modelled;
+  safety_.note_interrupt(interrupt, in.ax, in.bx, out.ax);
+  return out;
+}
+
 void Pc::bios_wait(uint32_t microseconds) {
   end_status_run();
   stop_when_interrupted();

@@ -13,6 +13,7 @@
 
 #include "platform/ata_registers.h"
 #include "platform/sim/ata_channel.h"
+#include "platform/sim/dos_answers.h"
 #include "platform/sim/hot_path.h"
 #include "platform/sim/machine_config.h"
 #include "platform/sim/safety_invariants.h"
@@ -82,6 +83,15 @@ class Pc {
     return trace_.reads_of(kPrimaryBase + kRegisterStatus) +
            trace_.reads_of(kSecondaryBase + kRegisterStatus) + status_run_.taken;
   }
+
+  // A call of DOS (INT 21h) or of the multiplex interrupt (INT 2Fh), answered
+  // as the machine's DOS environment does and recorded in the trace.
+  CallRegisters call_interrupt(uint8_t interrupt, CallRegisters in);
+  // When set, each such call gets what this returns, told the interrupt, the
+  // registers given and the environment's answer: a DOS that may answer
+  // anything at all.
+  std::function<CallRegisters(uint8_t interrupt, CallRegisters in, CallRegisters modelled)>
+      interrupt_answer;
 
   // BIOS pauses.
   void bios_wait(uint32_t microseconds);

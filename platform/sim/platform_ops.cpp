@@ -8,6 +8,10 @@ namespace {
 
 sim::Pc& pc() { return *sim::Pc::current(); }
 
+constexpr uint16_t kGetVersion = 0x3000;
+constexpr uint16_t kGetTrueVersion = 0x3306;
+constexpr uint16_t kDiskReset = 0x0D00;
+
 }  // namespace
 
 void console_goto(int16_t column, int16_t row) { pc().screen().goto_cell(column, row); }
@@ -35,6 +39,20 @@ void bios_wait_us(uint32_t microseconds) { pc().bios_wait(microseconds); }
 
 VELDOR_SIM_HOT uint8_t port_in(uint16_t port) { return sim::Pc::current()->port_in(port); }
 void port_out(uint16_t port, uint8_t value) { pc().port_out(port, value); }
+
+uint16_t dos_version() {
+  return pc().call_interrupt(sim::kDosInterrupt, {kGetVersion, 0}).ax;
+}
+
+uint16_t dos_true_version() {
+  return pc().call_interrupt(sim::kDosInterrupt, {kGetTrueVersion, 0}).bx;
+}
+
+void dos_disk_reset() { pc().call_interrupt(sim::kDosInterrupt, {kDiskReset, 0}); }
+
+uint16_t dos_multiplex(uint16_t ax, uint16_t bx) {
+  return pc().call_interrupt(sim::kMultiplexInterrupt, {ax, bx}).ax;
+}
 
 void video_write(uint16_t segment, uint16_t offset, uint8_t value) {
   pc().screen().store(segment, offset, value);

@@ -3,15 +3,19 @@
 #include <cstdio>
 
 #include "platform/ata_registers.h"
-#include "run/exit_status.h"
 
 namespace sim {
 
 namespace {
 
-// The errorlevels run from kExitAllParked up to this one.
-constexpr int kExitStatusMax = kExitOldProcessor;
 constexpr uint8_t kProbeFirstEcho = 0xAA;
+constexpr uint8_t kDosInterrupt = 0x21;
+constexpr uint8_t kMultiplexInterrupt = 0x2F;
+constexpr uint8_t kDiskReset = 0x0D;   // in AH
+constexpr uint8_t kGetVersion = 0x30;  // in AH; AL gives the major version
+constexpr uint8_t kFirstMultiplexDos = 3;
+constexpr uint16_t kCacheCall = 0x4A10;
+constexpr uint16_t kCacheCommit = 0x0001;
 
 void print_to_standard_error(const std::string& text) {
   std::fprintf(stderr, "safety violation: %s\n", text.c_str());
@@ -53,7 +57,21 @@ void SafetyInvariants::start_program(const uint16_t* port_base, bool lone_comman
   lone_command_allowed_ = lone_command_allowed;
   commanded_ = false;
   probed_base_ = 0;
+  caches_pending_ = 0;
   first_violation_.clear();
+}
+
+void SafetyInvariants::note_interrupt(uint8_t interrupt, uint16_t ax, uint16_t bx,
+                                      uint16_t answered_ax) {
+  const bool before_multiplex = interrupt == kDosInterrupt && ax >> 8 == kGetVersion &&
+                                (answered_ax & 0xFF) < kFirstMultiplexDos;
+  if (interrupt == kDosInterrupt && ax >> 8 == kDiskReset) {
+    caches_pending_ &= static_cast<uint8_t>(~kDiskResetPending);
+  }
+  if (before_multiplex ||
+      (interrupt == kMultiplexInterrupt && ax == kCacheCall && bx == kCacheCommit)) {
+    caches_pending_ &= static_cast<uint8_t>(~kCacheCommitPending);
+  }
 }
 
 bool SafetyInvariants::check_in(uint16_t port) {
@@ -95,6 +113,9 @@ bool SafetyInvariants::check_access(uint16_t port, uint8_t value, bool is_write)
     return violation(access + ": port_base holds " + hex(*port_base_) +
                      ", which names no controller");
   }
+  if (caches_pending_ != 0) {
+    return violation(access + ": before DOS's buffers and the disk cache were written out");
+  }
   if (is_write && (port == kPrimaryDeviceControl || port == kSecondaryDeviceControl)) {
     return violation(access + ": the device control register is never written");
   }
@@ -110,8 +131,8 @@ bool SafetyInvariants::check_access(uint16_t port, uint8_t value, bool is_write)
   return true;
 }
 
-bool SafetyInvariants::check_ending(bool ended, int exit_status) {
-  if (ended && (exit_status < 0 || exit_status > kExitStatusMax)) {
+bool SafetyInvariants::check_ending(bool ended, int exit_status, int highest_exit_status) {
+  if (ended && (exit_status < 0 || exit_status > highest_exit_status)) {
     return violation("the program ended with exit status " + std::to_string(exit_status));
   }
   if (port_base_ != nullptr && !is_controller_base(*port_base_)) {

@@ -6,7 +6,13 @@
 //   register (0x3F6, 0x376);
 // - the only byte it writes to a command register is SEEK (0x70), and only
 //   once per park: each command needs a fresh probe of its controller;
-// - it ends with one of its own exit statuses, 0 to 4 (the errorlevels).
+// - it ends with one of its own exit statuses (the errorlevels), from 0 to
+//   the highest that the runner names;
+// - in a whole run, it touches no port before it had DOS write out its
+//   buffers (INT 21h AH=0Dh) and asked a write-behind cache to commit
+//   (INT 2Fh AX=4A10h BX=0001h; a DOS before 3, which has no multiplex
+//   interrupt, is not asked): parked heads move again when a cache writes
+//   later.
 // A broken rule is a violation: it is recorded with the offending access and
 // reported through the violation reporter; the PC then stops the run.
 #pragma once
@@ -37,19 +43,30 @@ class SafetyInvariants {
 
   const uint16_t* port_base() const { return port_base_; }
 
+  // A whole run: every port access must come after both calls that write
+  // the caches out, which note_interrupt sees.
+  void expect_caches_written_first() { caches_pending_ = kDiskResetPending | kCacheCommitPending; }
+  // A call of DOS or the multiplex interrupt: AX and BX as given, and AX as
+  // answered.
+  void note_interrupt(uint8_t interrupt, uint16_t ax, uint16_t bx, uint16_t answered_ax);
+
   // Each gives true when the access may go ahead; otherwise the violation is
   // recorded and reported, and false comes back.
   bool check_in(uint16_t port);
   bool check_out(uint16_t port, uint8_t value);
   // At the end of a run: `ended` when the program itself ended (returned
-  // from its entry or exited), with `exit_status`.
-  bool check_ending(bool ended, int exit_status);
+  // from its entry or exited), with `exit_status`, which must lie from 0 to
+  // `highest_exit_status`.
+  bool check_ending(bool ended, int exit_status, int highest_exit_status);
 
   bool violated() const { return !first_violation_.empty(); }
   // The first violation of this program, "" when none.
   const std::string& first_violation() const { return first_violation_; }
 
  private:
+  static constexpr uint8_t kDiskResetPending = 1;
+  static constexpr uint8_t kCacheCommitPending = 2;
+
   bool check_access(uint16_t port, uint8_t value, bool is_write);
   bool violation(const std::string& text);
 
@@ -57,6 +74,7 @@ class SafetyInvariants {
   bool lone_command_allowed_ = false;
   bool commanded_ = false;     // a command went out since the last probe
   uint16_t probed_base_ = 0;   // controller probed since the last command; 0 none
+  uint8_t caches_pending_ = 0;  // the cache calls a port access still waits for
   std::string first_violation_;
 };
 

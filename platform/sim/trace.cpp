@@ -5,7 +5,7 @@
 namespace sim {
 
 std::string Trace::line(const TraceEntry& entry) {
-  char text[32];
+  char text[40];
   switch (entry.kind) {
     case Access::In:
       std::snprintf(text, sizeof text, "in 0x%03X 0x%02X", entry.port, entry.value);
@@ -15,6 +15,10 @@ std::string Trace::line(const TraceEntry& entry) {
       break;
     case Access::Wait:
       std::snprintf(text, sizeof text, "wait %u", entry.microseconds);
+      break;
+    case Access::Interrupt:
+      std::snprintf(text, sizeof text, "int 0x%02X ax 0x%04X bx 0x%04X", entry.interrupt,
+                    entry.ax, entry.bx);
       break;
   }
   return text;
@@ -50,6 +54,16 @@ uint64_t Trace::reads_of(uint16_t port) const {
     }
   }
   return reads;
+}
+
+uint64_t Trace::port_accesses() const {
+  uint64_t accesses = 0;
+  for (const TraceEntry& entry : entries()) {
+    if (entry.kind == Access::In || entry.kind == Access::Out) {
+      accesses += entry.repeat;
+    }
+  }
+  return accesses;
 }
 
 std::vector<std::string> Trace::lines(uint64_t limit) const {

@@ -12,7 +12,9 @@
 
 namespace sim {
 
-enum class Access : uint8_t { In, Out, Wait };
+// Interrupt: a call into DOS or the multiplex interrupt, with AX and BX as
+// the program set them.
+enum class Access : uint8_t { In, Out, Wait, Interrupt };
 
 struct TraceEntry {
   Access kind;
@@ -20,10 +22,14 @@ struct TraceEntry {
   uint8_t value;           // In, Out
   uint32_t microseconds;   // Wait
   uint64_t repeat;
+  uint8_t interrupt = 0;   // Interrupt: its number and the registers
+  uint16_t ax = 0;
+  uint16_t bx = 0;
 
   bool operator==(const TraceEntry& other) const {
     return kind == other.kind && port == other.port && value == other.value &&
-           microseconds == other.microseconds && repeat == other.repeat;
+           microseconds == other.microseconds && repeat == other.repeat &&
+           interrupt == other.interrupt && ax == other.ax && bx == other.bx;
   }
 };
 
@@ -36,6 +42,10 @@ class Trace {
       return;
     }
     record(TraceEntry{kind, port, value, 0, 1});
+  }
+
+  void record_interrupt(uint8_t interrupt, uint16_t ax, uint16_t bx) {
+    record(TraceEntry{Access::Interrupt, 0, 0, 0, 1, interrupt, ax, bx});
   }
 
   // `count` more of the latest port access, made in a row.
@@ -55,7 +65,11 @@ class Trace {
   // Reads of a port, e.g. the status registers.
   uint64_t reads_of(uint16_t port) const;
 
-  // One line per access, as "out 0x1F3 0xAA", "in 0x1F7 0x50", "wait 819".
+  // Port accesses only, the calls of DOS left out.
+  uint64_t port_accesses() const;
+
+  // One line per access, as "out 0x1F3 0xAA", "in 0x1F7 0x50", "wait 819",
+  // "int 0x2F ax 0x4A10 bx 0x0001".
   static std::string line(const TraceEntry& entry);
   // Every access one by one, each as its line; at most `limit` lines.
   std::vector<std::string> lines(uint64_t limit = 1000000) const;

@@ -28,7 +28,8 @@ from pathlib import Path
 from typing import Callable, List, Optional
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
-from errorlevels import EXIT_ALL_PARKED, EXIT_INVALID_ARGUMENT, EXIT_NO_CONTROLLER  # noqa: E402
+from errorlevels import (EXIT_ALL_PARKED, EXIT_INVALID_ARGUMENT, EXIT_MULTITASKER,  # noqa: E402
+                         EXIT_NO_CONTROLLER)
 from screen_page import COLUMNS, PAGE_SIZE, ROWS, ScreenPage  # noqa: E402
 
 DUMP_SIZE = PAGE_SIZE + 4
@@ -38,8 +39,9 @@ ESCAPE = "\x1b"
 HIDDEN_START_LINE = 0x20
 DOSBOX_SECONDS = 60
 
-# The lowest errorlevel that the batch does not tell apart.
-ERRORLEVEL_ABOVE_ALL = 5
+# The lowest errorlevel that the batch does not tell apart: above the
+# program's highest.
+ERRORLEVEL_ABOVE_ALL = EXIT_MULTITASKER + 1
 
 
 @dataclass

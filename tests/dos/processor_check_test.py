@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The first code of VELDOR.COM runs on any x86: it is the processor check,
-in 8086 instructions only, and its message is the program's own line.
+in 8086 instructions only until an 8086 is ruled out, then SMSW of the 286
+and nothing newer, and its message is the program's own line.
 
     processor_check_test.py --com VELDOR.COM --elf VELDOR.elf --source DIR --cxx G++
 """
@@ -18,6 +19,10 @@ LOAD_ADDRESS = 0x100
 # opcodes (286 and later), and the 186's PUSHA, POPA, BOUND, PUSH and IMUL
 # with an immediate, INS/OUTS, shifts by an immediate, ENTER and LEAVE.
 NEWER_FIRST_BYTES = set(range(0x60, 0x70)) | {0x0F, 0xC0, 0xC1, 0xC8, 0xC9}
+# The 386's prefixes: operand and address size, segments FS and GS.
+PREFIXES_386 = {0x64, 0x65, 0x66, 0x67}
+SMSW_AX = bytes([0x0F, 0x01, 0xE0])
+JE_SHORT = 0x74
 MOV_DX_IMMEDIATE = 0xBA
 EXIT_WITH_LEVEL_4 = bytes([0xB8, 0x04, 0x4C, 0xCD, 0x21])  # mov ax, 4C04h; int 21h
 
@@ -70,15 +75,29 @@ def main() -> int:
 
     table = symbols(arguments.elf)
     start, passed = table.get("_start"), table.get("processor_check_passed")
-    if start != LOAD_ADDRESS or passed is None or passed <= start:
-        print(f"FAIL: _start at {start}, processor_check_passed at {passed}")
+    ruled_out = table.get("not_an_8086")
+    if start != LOAD_ADDRESS or passed is None or ruled_out is None or \
+            not start < ruled_out < passed:
+        print(f"FAIL: _start at {start}, not_an_8086 at {ruled_out}, "
+              f"processor_check_passed at {passed}")
         return 1
     code = instructions(arguments.com, passed)
     if not code or code[0][0] != LOAD_ADDRESS:
         failures.append("no instructions from the first byte of the file")
-    for address, encoding, text in code:
+    before = [entry for entry in code if entry[0] < ruled_out]
+    for address, encoding, text in before:
         if encoding[0] in NEWER_FIRST_BYTES:
             failures.append(f"{address:#06x}: {encoding.hex(' ')} ({text}) is not 8086 code")
+    # Up to not_an_8086 the code has told an 8086 by the flags and jumped away.
+    if not before or before[-1][1][0] != JE_SHORT:
+        failures.append("the code before not_an_8086 does not end on the jump that an 8086 takes")
+    for address, encoding, text in code[len(before):]:
+        if encoding[0] in PREFIXES_386 or \
+                (encoding[0] in NEWER_FIRST_BYTES and encoding != SMSW_AX):
+            failures.append(f"{address:#06x}: {encoding.hex(' ')} ({text}) is neither 8086 code "
+                            "nor SMSW")
+    if not any(encoding == SMSW_AX for _, encoding, _ in code[len(before):]):
+        failures.append("no SMSW to tell virtual-8086 mode from a 286")
     image = Path(arguments.com).read_bytes()
     check_bytes = image[:passed - LOAD_ADDRESS]
     if EXIT_WITH_LEVEL_4 not in check_bytes:
@@ -101,7 +120,7 @@ def main() -> int:
     for failure in failures:
         print(f"FAIL: {failure}")
     if not failures:
-        print(f"ok: {len(code)} instructions, {passed - start} bytes of 8086 code before the start-up")
+        print(f"ok: {len(code)} instructions, {passed - start} bytes of the check before the start-up")
     return 1 if failures else 0
 
 

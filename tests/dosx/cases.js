@@ -3,7 +3,9 @@
 // machine file that makes veldor-sim answer as that PC does, the command tail,
 // the keys typed, and what must stand on the screen: `marks` are texts at
 // their (column, row) on the screen at a key wait (`wait: 1` for the first)
-// or on the final one (`wait: "final"`).
+// or on the final one (`wait: "final"`). A case with `environment` runs
+// DOSENV with that name first, as the machine file's dos_environment key
+// makes veldor-sim answer, and holds the calls it noted to veldor-sim's.
 
 const ENTER = "\r";
 
@@ -11,6 +13,7 @@ const SEEK_FAILED = "SEEK ERROR! NOT PARKED!";
 const VERDICT = "ALL DRIVES WERE NOT PARKED!!!";
 const NOT_FOUND = "Controller not found!";
 const OLD_PROCESSOR = "VELDOR needs an 80386 or later processor.";
+const MULTITASKER = "VELDOR cannot park disks under Windows or OS/2: run it from plain DOS.";
 
 // Texts of the two pictures that no run changes.
 const STATUS_SCREEN_MARKS = [
@@ -29,7 +32,8 @@ function marks(wait, list) {
 }
 
 // The errorlevels: what a batch file learns of the ending.
-const LEVEL = { parkedOrUsage: 0, notParked: 1, noController: 3, oldProcessor: 4 };
+const LEVEL = { parkedOrUsage: 0, notParked: 1, noController: 3, oldProcessor: 4,
+                multitasker: 5 };
 
 // One disk in the primary master position: its SEEK ends with status 0x51
 // and error 0x00, so it is never parked.
@@ -67,6 +71,22 @@ function parkingFails(cpu) {
     keyWaits: 1,
     marks: parkingFailsOnePrimaryDisk,
     cursor: [1, 22],
+  };
+}
+
+// DOSENV answers as Windows or OS/2 does: one line, through DOS, at the
+// cursor; no picture, no port.
+function multitasker(environment) {
+  return {
+    pc: { disks: ONE_DISK },
+    machine: "dosbox-x-one-disk.toml",
+    environment,
+    tail: "p11024",
+    keys: ENTER,
+    level: LEVEL.multitasker,
+    keyWaits: 0,
+    marks: marks("final", [[MULTITASKER, 1, 1]]),
+    cursor: [1, 2],
   };
 }
 
@@ -113,6 +133,14 @@ const CASES = {
   processor_8086: oldProcessor("8086"),
   processor_286: oldProcessor("286"),
   processor_386: parkingFails("386"),
+  // DOS in virtual-8086 mode under the memory manager: the same road as in
+  // real mode.
+  memory_manager: { ...parkingFails("auto"), pc: { disks: ONE_DISK, memoryManager: true } },
+  // DOSENV answers as a write-behind cache: DOS's buffers and the cache are
+  // written out before the first port access.
+  disk_cache: { ...parkingFails("auto"), environment: "plain-dos" },
+  windows_enhanced: multitasker("windows-enhanced"),
+  windows_nt: multitasker("windows-nt"),
 };
 
 module.exports = { CASES };

@@ -28,8 +28,9 @@ function imgmountLine(driveNumber) {
 }
 
 // pc: {cpu: "8086" | "286" | "386" | "auto", ide: false to leave out both
-// IDE controllers, disks: drive numbers 2-5}; batch: the batch file that the
-// autoexec calls once the disks are attached.
+// IDE controllers, disks: drive numbers 2-5, memoryManager: true to run DOS
+// in virtual-8086 mode under DOSBox-X's own memory manager}; batch: the batch
+// file that the autoexec calls once the disks are attached.
 function dosboxConf(pc, batch) {
   const ideEnabled = pc.ide === false ? "false" : "true";
   return [
@@ -41,6 +42,8 @@ function dosboxConf(pc, batch) {
     "[cpu]", "core=normal", `cputype=${pc.cpu || "auto"}`, "cycles=fixed 30000",
     "[ide, primary]", `enable=${ideEnabled}`,
     "[ide, secondary]", `enable=${ideEnabled}`,
+    ...(pc.memoryManager ? ["[dos]", "xms=true", "ems=emm386", "vcpi=true",
+                            "emm386 startup active=true"] : []),
     "[autoexec]", "@echo off", "mount c .", "c:",
     ...(pc.disks || []).map(imgmountLine),
     `call ${batch}`,

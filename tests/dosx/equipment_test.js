@@ -14,6 +14,17 @@
 // on the same PC, so a group starts with the device that the one before it
 // selected: the first group of a channel probes with the master selected (as
 // at power-on), "B0 30" probes with the slave selected.
+//
+// The set-ups dos_* run DOSENV /P (dos_environment.asm) instead: the machine
+// status word, which shows the protection enable bit set when DOSBox-X's
+// memory manager runs DOS in virtual-8086 mode, and DOSBox-X's own answers to
+// the calls that tell Windows and OS/2: plain DOS 5.00 for both version
+// calls, INT 2Fh AX=1600h and AX=4680h unanswered. Then VELDOR's processor
+// check, in CPUCHECK (processor_check_harness.S): it must leave IF, DF and
+// the stack pointer as it found them, and with PUSHF answered as under a
+// memory manager at IOPL 0 (all of FLAGS bits 12-15 clear, CPUCHECK /M) it
+// must refuse in real mode, where this looks like a 286, and pass in
+// virtual-8086 mode.
 
 const fs = require("fs");
 const path = require("path");
@@ -73,6 +84,65 @@ function oneDisk(driveNumber) {
 // BSY included, so one group a channel is enough.
 const FLOATING = { echo: "FF FF", pre: "FF", final: "FF", error: "FF", cyl: "FFFF" };
 
+const PLAIN_DOS_ANSWERS = "ver 0005 true 0005 1600 1600 4680 4680";
+const PROTECTION_ENABLE = 0x0001;
+
+const CHECK_PASSED = "passed: flags and stack as found";
+const CHECK_REFUSED = "VELDOR needs an 80386 or later processor.";
+
+const DOS_SETUPS = {
+  dos_real_mode: { pc: { disks: [] }, protected: false,
+                   check: [CHECK_PASSED, CHECK_REFUSED] },
+  dos_memory_manager: { pc: { disks: [], memoryManager: true }, protected: true,
+                        check: [CHECK_PASSED, CHECK_PASSED] },
+};
+
+// One run of the commands, their output to PROBE.TXT, which comes back as
+// the report.
+async function runProbe(options, pc, files, commands) {
+  const run = await runDosboxX({
+    files: {
+      ...files,
+      "PROBE.BAT": batchFile(["@echo off", ...commands.map((command) => `${command} >> PROBE.TXT`),
+                              "echo done > DONE.TXT"]),
+      ...diskImages(pc),
+    },
+    conf: dosboxConf(pc, "PROBE.BAT"),
+    doneFile: "DONE.TXT",
+    timeoutSeconds: DOSBOX_SECONDS,
+  });
+  const report = Buffer.from(run.files["PROBE.TXT"] || []).toString("latin1");
+  fs.writeFileSync(path.join(options.work, "PROBE.TXT"), report);
+  return { report, seconds: run.seconds };
+}
+
+async function dosAnswers(options, setup) {
+  const tool = (name) => fs.readFileSync(path.join(path.dirname(options.probe), name));
+  const { report, seconds } = await runProbe(
+    options, setup.pc, { "DOSENV.COM": tool("DOSENV.COM"), "CPUCHECK.COM": tool("CPUCHECK.COM") },
+    ["DOSENV /P", "CPUCHECK", "CPUCHECK /M"]);
+  const failures = [];
+  const [answers, ...check] = report.split("\r\n");
+  if (check.join("\n") !== [...setup.check, ""].join("\n")) {
+    failures.push(`CPUCHECK and CPUCHECK /M printed ${JSON.stringify(check)}, ` +
+                  `expected ${JSON.stringify(setup.check)}`);
+  }
+  const match = /^msw ([0-9A-F]{4}) (.*)$/.exec(answers);
+  if (!match) {
+    failures.push(`DOSENV /P printed ${JSON.stringify(report)}`);
+  } else {
+    const protectedMode = (parseInt(match[1], 16) & PROTECTION_ENABLE) !== 0;
+    if (protectedMode !== setup.protected) {
+      failures.push(`machine status word ${match[1]}: protection enable ` +
+                    `${protectedMode ? "set" : "clear"}, expected ${setup.protected ? "set" : "clear"}`);
+    }
+    if (match[2] !== PLAIN_DOS_ANSWERS) {
+      failures.push(`DOS answered "${match[2]}", expected "${PLAIN_DOS_ANSWERS}" as plain DOS 5`);
+    }
+  }
+  return { failures, report, seconds, count: 3 };
+}
+
 const SETUPS = {
   primary_master: oneDisk(2),
   primary_slave: oneDisk(3),
@@ -102,31 +172,32 @@ function parseProbeLine(line) {
 async function main() {
   const options = parseOptions(process.argv.slice(2), ["probe", "work"]);
   if (options.list) {
-    console.log(Object.keys(SETUPS).join(";"));
+    console.log([...Object.keys(SETUPS), ...Object.keys(DOS_SETUPS)].join(";"));
     return 0;
   }
   const setup = SETUPS[options.positional];
-  if (!setup) {
-    throw new Error(`no set-up "${options.positional}"; set-ups: ${Object.keys(SETUPS).join(" ")}`);
+  const dosSetup = DOS_SETUPS[options.positional];
+  if (!setup && !dosSetup) {
+    throw new Error(`no set-up "${options.positional}"; set-ups: ` +
+                    `${[...Object.keys(SETUPS), ...Object.keys(DOS_SETUPS)].join(" ")}`);
   }
   fs.rmSync(options.work, { recursive: true, force: true });
   fs.mkdirSync(options.work, { recursive: true });
-  const run = await runDosboxX({
-    files: {
-      "ATAPROBE.COM": fs.readFileSync(options.probe),
-      "PROBE.BAT": batchFile([
-        "@echo off",
-        `ATAPROBE ${setup.groups.join(" ")} > PROBE.TXT`,
-        "echo done > DONE.TXT",
-      ]),
-      ...diskImages(setup.pc),
-    },
-    conf: dosboxConf(setup.pc, "PROBE.BAT"),
-    doneFile: "DONE.TXT",
-    timeoutSeconds: DOSBOX_SECONDS,
-  });
-  const report = Buffer.from(run.files["PROBE.TXT"] || []).toString("latin1");
-  fs.writeFileSync(path.join(options.work, "PROBE.TXT"), report);
+  const { failures, report, seconds, count } =
+    dosSetup ? await dosAnswers(options, dosSetup) : await probeRegisters(options, setup);
+  for (const failure of failures) {
+    console.log(`FAIL ${options.positional}: ${failure}`);
+  }
+  console.log(`${failures.length ? "failed" : "ok"} ${options.positional}: ` +
+              `${count} probes in ${seconds.toFixed(1)} s on emulators ` +
+              `${packageVersion()}\n${report}`);
+  return failures.length ? 1 : 0;
+}
+
+async function probeRegisters(options, setup) {
+  const { report, seconds } = await runProbe(options, setup.pc,
+                                             { "ATAPROBE.COM": fs.readFileSync(options.probe) },
+                                             [`ATAPROBE ${setup.groups.join(" ")}`]);
   const lines = report.split("\r\n").filter((line) => line.length);
   const failures = [];
   if (lines.length !== setup.groups.length) {
@@ -141,13 +212,7 @@ async function main() {
       }
     }
   });
-  for (const failure of failures) {
-    console.log(`FAIL ${options.positional}: ${failure}`);
-  }
-  console.log(`${failures.length ? "failed" : "ok"} ${options.positional}: ` +
-              `${setup.groups.length} probe groups in ${run.seconds.toFixed(1)} s on emulators ` +
-              `${packageVersion()}\n${report}`);
-  return failures.length ? 1 : 0;
+  return { failures, report, seconds, count: setup.groups.length };
 }
 
 main().then((status) => process.exit(status), (error) => {

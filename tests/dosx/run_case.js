@@ -1,18 +1,22 @@
 "use strict";
 // VELDOR.COM on DOSBox-X, one case of cases.js per call.
 //
-// The batch clears the screen (CLEAR86), takes a dump of it (VDUMP86 START.DMP), on a
+// The batch starts DOSENV when the case names an environment, clears the
+// screen (CLEAR86), takes a dump of it (VDUMP86 START.DMP), on a
 // 386 or later leaves VDUMP resident to take a dump at each key wait
 // (KEY01.DMP, ...), runs VELDOR with its keys from KEYS.TXT, writes the
 // errorlevel as a DOS user reads it (IF ERRORLEVEL) to LEVEL.TXT and takes a
-// dump of what VELDOR left (FINAL.DMP). Every dump is compared, cell for
+// dump of what VELDOR left (FINAL.DMP); DOSENV's notes of DOS calls go to
+// CALLS.TXT. Every dump is compared, cell for
 // cell, with veldor-sim's screen at the same point of the same road, on the
-// machine file that describes DOSBox-X's answers.
+// machine file that describes DOSBox-X's answers (with the case's
+// dos_environment), and the calls with the DOS calls of veldor-sim's trace.
 //
 //   node run_case.js --list
 //   node run_case.js --veldor VELDOR.COM --vdump VDUMP.COM --tools DIR
 //                    --sim veldor-sim --machines DIR --work DIR CASE
-// --tools names the folder of the bench's own CLEAR86.COM and VDUMP86.COM.
+// --tools names the folder of the bench's own CLEAR86.COM, VDUMP86.COM and
+// DOSENV.COM.
 
 const fs = require("fs");
 const path = require("path");
@@ -24,7 +28,7 @@ const { simulate } = require("./veldor_sim");
 const { parseOptions } = require("./options");
 
 const DOSBOX_SECONDS = 30;
-const HIGHEST_LEVEL_READ = 5;
+const HIGHEST_LEVEL_READ = 6;
 // VDUMP is built for the 386; VDUMP86 runs on anything.
 const PROCESSORS_BEFORE_386 = ["8086", "286"];
 
@@ -40,6 +44,7 @@ function caseBatch(testCase) {
   }
   return batchFile([
     "@echo off",
+    ...(testCase.environment ? [`DOSENV ${testCase.environment}`] : []),
     "CLEAR86",
     "VDUMP86 START.DMP",
     ...(keyDumps ? ["VDUMP /K KEY"] : []),
@@ -48,6 +53,7 @@ function caseBatch(testCase) {
     ...labels,
     ":levelled",
     "VDUMP86 FINAL.DMP",
+    ...(testCase.environment ? ["DOSENV /R > CALLS.TXT"] : []),
     "echo done > DONE.TXT",
   ]);
 }
@@ -58,6 +64,7 @@ async function runOnDosboxX(options, testCase) {
     "VDUMP.COM": fs.readFileSync(options.vdump),
     "VDUMP86.COM": fs.readFileSync(path.join(options.tools, "VDUMP86.COM")),
     "CLEAR86.COM": fs.readFileSync(path.join(options.tools, "CLEAR86.COM")),
+    "DOSENV.COM": fs.readFileSync(path.join(options.tools, "DOSENV.COM")),
     "KEYS.TXT": Buffer.from(testCase.keys, "latin1"),
     "RUN.BAT": caseBatch(testCase),
     ...diskImages(testCase.pc),
@@ -71,7 +78,9 @@ async function runOnDosboxX(options, testCase) {
   for (const name of Object.keys(run.files).filter((name) => /\.(DMP|TXT)$/.test(name))) {
     fs.writeFileSync(path.join(options.work, name), run.files[name]);
   }
-  const needed = ["START.DMP", "FINAL.DMP", "LEVEL.TXT"].filter((name) => !(name in run.files));
+  const needed = ["START.DMP", "FINAL.DMP", "LEVEL.TXT",
+                  ...(testCase.environment ? ["CALLS.TXT"] : [])]
+    .filter((name) => !(name in run.files));
   if (needed.length) {
     throw new Error(`${needed.join(", ")} missing after the batch\n${run.stdout}`);
   }
@@ -83,6 +92,9 @@ async function runOnDosboxX(options, testCase) {
     waits: keyNames.map((name) => Screen.fromDump(name, run.files[name])),
     final: Screen.fromDump("FINAL.DMP", run.files["FINAL.DMP"]),
     level: levelRead(Buffer.from(run.files["LEVEL.TXT"]).toString("latin1")),
+    calls: testCase.environment
+      ? Buffer.from(run.files["CALLS.TXT"]).toString("latin1").split("\r\n").filter((l) => l)
+      : [],
   };
 }
 
@@ -119,8 +131,20 @@ function sameList(a, b) {
   return a.length === b.length && a.every((value, index) => value === b[index]);
 }
 
-function compareWithSimulation(options, testCase, run, expect) {
+// The case's machine file, with its dos_environment when it names one.
+function machineFile(options, testCase) {
   const machine = path.join(options.machines, testCase.machine);
+  if (!testCase.environment) {
+    return machine;
+  }
+  const withEnvironment = path.join(options.work, "machine.toml");
+  fs.writeFileSync(withEnvironment, `dos_environment = "${testCase.environment}"\n` +
+                   fs.readFileSync(machine, "latin1"));
+  return withEnvironment;
+}
+
+function compareWithSimulation(options, testCase, run, expect) {
+  const machine = machineFile(options, testCase);
   const points = run.waits.map((screen, index) => ({
     name: `key wait ${index + 1}`, screen, keys: testCase.keys.slice(0, index),
   }));
@@ -134,6 +158,14 @@ function compareWithSimulation(options, testCase, run, expect) {
     if (point.name === "end") {
       expect(simulated.status === testCase.level,
              `veldor-sim ended with ${simulated.status}, expected ${testCase.level}`);
+      const simulatedCalls = simulated.trace.filter((line) => line.startsWith("int "));
+      expect(!testCase.environment || sameList(run.calls, simulatedCalls),
+             `DOSENV noted the calls\n  ${run.calls.join("\n  ")}\n` +
+             `veldor-sim made\n  ${simulatedCalls.join("\n  ")}`);
+      // The calls come before every port access.
+      const firstPort = simulated.trace.findIndex((line) => /^(in|out) /.test(line));
+      expect(firstPort < 0 || firstPort === simulatedCalls.length,
+             `veldor-sim touched a port before its last DOS call`);
     }
     expect(simulated.screen.cells.equals(point.screen.cells),
            `${point.name}: DOSBox-X's screen differs from veldor-sim's: ` +

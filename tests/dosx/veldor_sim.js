@@ -1,6 +1,6 @@
 "use strict";
 // veldor-sim on the same road as a DOSBox-X run: its status, its final
-// screen and the state it reports.
+// screen, the state it reports and its trace.
 
 const fs = require("fs");
 const path = require("path");
@@ -24,9 +24,10 @@ function keyEscapes(keys) {
 function simulate({ sim, machine, tail, keys, work, name }) {
   const screenFile = path.join(work, `sim-${name}.bin`);
   const stateFile = path.join(work, `sim-${name}.json`);
+  const traceFile = path.join(work, `sim-${name}.trace`);
   const completed = spawnSync(sim, [
     "--machine", machine, "--keys", keyEscapes(keys), "--tail", tail,
-    "--dump-screen", screenFile, "--dump-state", stateFile,
+    "--dump-screen", screenFile, "--dump-state", stateFile, "--trace", traceFile,
   ], { stdio: ["ignore", "ignore", "pipe"], timeout: SIM_SECONDS * 1000 });
   if (!fs.existsSync(screenFile) || !fs.existsSync(stateFile)) {
     throw new Error(`veldor-sim on ${path.basename(machine)} left no dumps ` +
@@ -36,6 +37,7 @@ function simulate({ sim, machine, tail, keys, work, name }) {
   return {
     status: completed.status,
     state,
+    trace: fs.existsSync(traceFile) ? fs.readFileSync(traceFile, "latin1").split("\n") : [],
     screen: new Screen(fs.readFileSync(screenFile), state.cursor, state.cursor_shape),
   };
 }

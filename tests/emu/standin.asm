@@ -9,10 +9,11 @@
 ;   9-     the program, loaded to 1000:0100 behind a PSP at 1000:0000
 ;
 ; The stand-in serves INT 20h and the INT 21h functions the program uses:
-; 00h and 4Ch end, 07h reads a key (from the run block's key list, then the
-; BIOS keyboard), 09h and 40h write to standard output (09h up to a '$', 40h
-; to handle 1 or 2) through the BIOS teletype, 44h 00h tells that handles 0-2
-; are the console. It counts the BIOS pauses (INT 15h AH=86h) on the way
+; 00h and 4Ch end, 0Dh does nothing, 30h and 3306h give DOS 5.00, 07h reads
+; a key (from the run block's key list, then the BIOS keyboard), 09h and 40h
+; write to standard output (09h up to a '$', 40h to handle 1 or 2) through
+; the BIOS teletype, 44h 00h tells that handles 0-2 are the console. INT 2Fh
+; answers nothing. It counts the BIOS pauses (INT 15h AH=86h) on the way
 ; through. When the program ends it sends a report over COM1 and switches the
 ; emulator off.
 ;
@@ -257,6 +258,8 @@ hook_vectors:
     mov word [0x20 * 4 + 2], 0
     mov word [0x21 * 4], int21_handler
     mov word [0x21 * 4 + 2], 0
+    mov word [0x2F * 4], int2f_handler
+    mov word [0x2F * 4 + 2], 0
     mov word [0x01 * 4], int01_handler
     mov word [0x01 * 4 + 2], 0
     mov eax, [0x15 * 4]
@@ -362,6 +365,12 @@ int21_handler:
     je dos_exit
     cmp ah, 0x00
     je dos_terminate
+    cmp ah, 0x0D
+    je dos_return_ok
+    cmp ah, 0x30
+    je dos_version
+    cmp ax, 0x3306
+    je dos_true_version
     mov [unsupported_ax], ax
     mov byte [ending], ENDING_UNSUPPORTED
     jmp report_and_power_off
@@ -375,6 +384,17 @@ dos_return:
     popad
     pop es
     pop ds
+    iret
+
+dos_version:
+    mov word [saved_eax], 0x0005
+    jmp dos_return_ok
+dos_true_version:
+    mov word [saved_ebx], 0x0005
+    jmp dos_return_ok
+
+; INT 2Fh: nothing is installed, every function leaves the registers as they were.
+int2f_handler:
     iret
 
 dos_terminate:

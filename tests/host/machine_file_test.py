@@ -56,6 +56,8 @@ class Errors(unittest.TestCase):
             ('processor = "486"\n', 1, "processor", '"8086"'),
             ("processor = 386\n", 1, "processor", "found 386"),
             ('[video]\nprocessor = "286"\n', 2, "video.processor", "unknown"),
+            ('dos_environment = "windows"\n', 1, "dos_environment",
+             '"os2", "plain-dos", "windows-enhanced", "windows-nt", "windows-standard"'),
         ]
         for text, line, key, complaint in cases:
             with self.subTest(text):

@@ -2,6 +2,8 @@
 one) run by veldor-sim to the road it names: the screen at the key wait (or
 where the program ended), the state, the trace and the printed reports."""
 
+import os
+import tempfile
 import unittest
 from dataclasses import dataclass, field
 
@@ -117,6 +119,43 @@ class OldProcessor(unittest.TestCase):
         redirected = sim.run(sim.FOUR_DRIVES, machine_name="286", keys="", redirect=True)
         self.assertEqual(redirected.status, sim.EXIT_OLD_PROCESSOR)
         self.assertEqual(redirected.redirected, OLD_PROCESSOR.encode() + b"\r\n")
+
+
+MULTITASKER = "VELDOR cannot park disks under Windows or OS/2: run it from plain DOS."
+ASKED_DOS = ["int 0x21 ax 0x3000 bx 0x0000", "int 0x2F ax 0x1600 bx 0x0000",
+             "int 0x2F ax 0x4680 bx 0x0000", "int 0x21 ax 0x3306 bx 0x0000"]
+
+
+class MultitaskingSystem(unittest.TestCase):
+    def test_windows_gets_one_line_and_errorlevel_5_whatever_the_arguments(self):
+        for arguments in ([], sim.FOUR_DRIVES, ["p10"]):
+            with self.subTest(arguments):
+                run = sim.run(arguments, machine_name="windows-enhanced", keys="", trace=True)
+                self.assertEqual(run.status, sim.EXIT_MULTITASKER, run.stderr)
+                self.assertEqual(run.state["ending"], "program-exit")
+                self.assertEqual([run.screen.row_text(row) for row in range(1, 26)],
+                                 ["", "", MULTITASKER] + [""] * 22)
+                self.assertEqual(run.state["cursor"], [1, 4])
+                self.assertEqual(run.state["cursor_shape"], [6, 7])
+                self.assertEqual(run.trace, ASKED_DOS[:2], "no port is touched")
+
+    def test_each_dos_environment_of_a_machine_file_answers_as_its_system(self):
+        # The DOS calls each one is recognised by; plain DOS goes on to park.
+        cases = {"plain-dos": (sim.EXIT_ALL_PARKED, ASKED_DOS), "os2": (sim.EXIT_MULTITASKER, ASKED_DOS[:1]),
+                 "windows-enhanced": (sim.EXIT_MULTITASKER, ASKED_DOS[:2]),
+                 "windows-standard": (sim.EXIT_MULTITASKER, ASKED_DOS[:3]),
+                 "windows-nt": (sim.EXIT_MULTITASKER, ASKED_DOS)}
+        with tempfile.TemporaryDirectory() as work:
+            for name, (status, asked) in cases.items():
+                with self.subTest(name):
+                    path = os.path.join(work, name + ".toml")
+                    with open(path, "w") as machine:
+                        machine.write(f'dos_environment = "{name}"\n[primary]\n[primary.master]\n')
+                    run = sim.run(["p11024"], options=("--machine", path), keys="\\r", trace=True)
+                    self.assertEqual(run.status, status, run.stderr)
+                    self.assertEqual(run.trace[:len(asked)], asked)
+                    ports = [line for line in run.trace if not line.startswith("int ")]
+                    self.assertEqual(ports != [], status == sim.EXIT_ALL_PARKED)
 
 
 class MachineRoads(unittest.TestCase):

@@ -92,11 +92,19 @@ class Dumps(unittest.TestCase):
 
     def test_the_trace_has_one_line_per_access_in_order(self):
         run = sim.run(["p1615"], trace=True)
-        self.assertEqual(run.trace[:6], ["out 0x1F3 0xAA", "in 0x1F3 0xAA", "out 0x1F3 0x55",
+        # DOS is asked first, and told to write out its buffers and the cache's.
+        self.assertEqual(run.trace[:12], ["int 0x21 ax 0x3000 bx 0x0000",
+                                          "int 0x2F ax 0x1600 bx 0x0000",
+                                          "int 0x2F ax 0x4680 bx 0x0000",
+                                          "int 0x21 ax 0x3306 bx 0x0000",
+                                          "int 0x21 ax 0x0D00 bx 0x0000",
+                                          "int 0x2F ax 0x4A10 bx 0x0001",
+                                          "out 0x1F3 0xAA", "in 0x1F3 0xAA", "out 0x1F3 0x55",
                                           "in 0x1F3 0x55", "in 0x1F7 0x50", "out 0x1F1 0x00"])
         self.assertIn("out 0x1F7 0x70", run.trace)
         for line in run.trace:
-            self.assertRegex(line, r"^(in|out) 0x[0-9A-F]{3} 0x[0-9A-F]{2}$|^wait \d+$")
+            self.assertRegex(line, r"^(in|out) 0x[0-9A-F]{3} 0x[0-9A-F]{2}$|^wait \d+$"
+                                   r"|^int 0x(21|2F) ax 0x[0-9A-F]{4} bx 0x[0-9A-F]{4}$")
         # A run of pauses is written out one line each.
         waits = sim.run(["p2100"], machine_name="missing-slave", trace=True)
         self.assertEqual(waits.trace.count("wait 819"), 999)

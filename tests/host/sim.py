@@ -10,7 +10,7 @@ from dataclasses import dataclass, field
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from errorlevels import (EXIT_ALL_PARKED, EXIT_INVALID_ARGUMENT, EXIT_NO_CONTROLLER,  # noqa: E402,F401
-                         EXIT_NOT_ALL_PARKED, EXIT_OLD_PROCESSOR)
+                         EXIT_NOT_ALL_PARKED, EXIT_OLD_PROCESSOR, EXIT_MULTITASKER)
 from screen_page import ScreenPage  # noqa: E402
 
 SIM = os.environ.get("VELDOR_SIM", "veldor-sim")

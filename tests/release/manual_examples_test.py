@@ -66,7 +66,8 @@ def check_parks(checks: Checks, argument: str, row: str, rows, writes) -> None:
 
 
 def check_refused(checks: Checks, argument: str, rows, trace: str) -> None:
-    checks.expect(trace == "", f"{argument}: refused, yet ports were touched")
+    ports = [line for line in trace.splitlines() if not line.startswith("int ")]
+    checks.expect(ports == [], f"{argument}: refused, yet ports were touched")
     # The line break after the message moved the screen up one row.
     message = f"invalid argument {argument} "
     checks.expect(rows[23].startswith(message), f"{argument}: no {message!r} on the screen")

@@ -6,3 +6,4 @@ EXIT_NOT_ALL_PARKED = 1
 EXIT_INVALID_ARGUMENT = 2
 EXIT_NO_CONTROLLER = 3
 EXIT_OLD_PROCESSOR = 4
+EXIT_MULTITASKER = 5           # Windows or OS/2 runs: one line, nothing done

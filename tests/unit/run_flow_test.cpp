@@ -69,7 +69,7 @@ TEST_F(RunFlowTest, WithoutArgumentsTheUsageWaitsForAnyKey) {
       ASSERT_EQ(screen().attribute(column, row), 0x07) << column << "," << row;
     }
   }
-  EXPECT_EQ(pc().trace().entries().size(), 0U) << "no port is touched";
+  EXPECT_EQ(pc().trace().port_accesses(), 0U) << "no port is touched";
 
   for (const char* key : {"x", "\r", "\0"}) {
     pc().type(std::string(key, 1));
@@ -80,7 +80,7 @@ TEST_F(RunFlowTest, WithoutArgumentsTheUsageWaitsForAnyKey) {
 TEST_F(RunFlowTest, FourDrivesParkedThenEnter) {
   RunResult result = run({"p1615", "p21024", "s1820", "s2969"}, "\r");
   expect_closing_screen(result);
-  EXPECT_EQ(pc().trace().lines().size(), 4U * 17U);
+  EXPECT_EQ(pc().trace().port_accesses(), 4U * 17U);
   EXPECT_EQ(pc().status_reads(), 4U * 4U);
 }
 
@@ -138,7 +138,7 @@ TEST_F(RunFlowTest, AnInvalidArgumentStopsTheArguments) {
   for (const auto& c : cases) {
     RunResult result = run(c.arguments, "\r");
     expect_closing_screen(result, 2);
-    EXPECT_EQ(pc().trace().entries().size(), 0U) << c.printed;
+    EXPECT_EQ(pc().trace().port_accesses(), 0U) << c.printed;
     run(c.arguments, "");
     // The line break on row 25 scrolled the status screen up by one row.
     EXPECT_EQ(row_text(screen(), 24), c.printed) << c.printed;
@@ -380,7 +380,7 @@ TEST_F(RunFlowTest, AProcessorOlderThanA386GetsOneLineAndErrorlevel4) {
       EXPECT_EQ(screen().cursor_row(), 4);
       EXPECT_EQ(screen().cursor_start(), 0x0D) << "the cursor is never hidden";
       EXPECT_EQ(screen().cursor_end(), 0x0E);
-      EXPECT_EQ(pc().trace().entries().size(), 0U) << "no port is touched";
+      EXPECT_EQ(pc().trace().entries().size(), 0U) << "no port is touched, DOS is not asked";
     }
   }
   sim::MachineConfig machine = sim::default_machine();

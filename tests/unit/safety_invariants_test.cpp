@@ -122,6 +122,37 @@ TEST_F(SafetyInvariantsTest, RepeatedStatusReadsReachTheDriveAndTheTraceInOrder)
   EXPECT_EQ(entries[3], (sim::TraceEntry{sim::Access::In, 0x1F7, 0x50, 0, 2}));
 }
 
+// A whole run writes the caches out before its first port access: each of the
+// two calls alone lets no access through.
+TEST_F(SafetyInvariantsTest, AWholeRunTouchesNoPortBeforeTheCachesAreWrittenOut) {
+  const struct {
+    const char* name;
+    std::function<void()> calls;
+    bool permitted;
+  } cases[] = {
+      {"neither", [] {}, false},
+      {"DOS's buffers only", [] { dos_disk_reset(); }, false},
+      {"the cache only", [] { dos_multiplex(0x4A10, 0x0001); }, false},
+      {"the cache's installation check", [] { dos_disk_reset(); dos_multiplex(0x4A10, 0); },
+       false},
+      {"both", [] { dos_multiplex(0x4A10, 0x0001); dos_disk_reset(); }, true},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    pc().safety().expect_caches_written_first();
+    drive_state.port_base = kPrimaryBase;
+    const ViolationCatcher catcher;
+    c.calls();
+    port_in(kPrimaryBase + kRegisterStatus);
+    EXPECT_EQ(catcher.violations().empty(), c.permitted) << c.name;
+    if (!c.permitted && !catcher.violations().empty()) {
+      EXPECT_EQ(catcher.violations()[0],
+                "in 0x1F7: before DOS's buffers and the disk cache were written out")
+          << c.name;
+    }
+  }
+}
+
 TEST(SafetyViolation, FailsTheRunningTestWithoutBeingAskedFor) {
   // What every test binary installs: no catcher, and the test fails.
   sim::Pc pc;
@@ -166,8 +197,8 @@ TEST_F(FaultyRunTest, TheEndingIsChecked) {
     sim::Unwind ending;
     const char* violation;
   } cases[] = {
-      {"exit status 5", [] { program_exit(5); }, sim::Unwind::ProgramExit,
-       "the program ended with exit status 5"},
+      {"exit status 6", [] { program_exit(6); }, sim::Unwind::ProgramExit,
+       "the program ended with exit status 6"},
       {"port_base left naming nothing", [] { drive_state.port_base = 0x3F0; }, sim::Unwind::None,
        "port_base holds 0x3F0 at the end, which names no controller"},
   };

@@ -34,7 +34,14 @@ class SlaveOnlyTest : public ::testing::Test {
     return run_program(*pc_, arguments);
   }
 
-  Lines trace() const { return pc_->trace().lines(); }
+  // The port accesses, after the calls of DOS at the start.
+  Lines trace() const {
+    Lines ports;
+    for (const std::string& line : pc_->trace().lines()) {
+      if (line.rfind("int ", 0) != 0) ports.push_back(line);
+    }
+    return ports;
+  }
   sim::Pc& pc() { return *pc_; }
   sim::Screen& screen() { return pc_->screen(); }
 
