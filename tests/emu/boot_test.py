@@ -1,0 +1,286 @@
+#!/usr/bin/env python3
+"""VELDOR.IMG booted on QEMU, as a user boots it: no stand-in, no report.
+
+Each case puts the release's floppy (or a copy with another argument file, or
+none) into QEMU's floppy drive with IDE disks of its own, reads the screen
+from the emulator's memory and types ENTER as a user does. The screen at the
+key wait and the one at the end must be veldor-sim's for the machine file that
+mirrors the emulator and the command tail the argument file gives, cell for
+cell; below the end screen stands the line that fits the errorlevel. QEMU's
+trace of the IDE ports must stay as it is once that line is out: nothing
+touches a disk after the park. The faults of the start-up (no program, a line
+longer than a command tail) show their message and touch no IDE port.
+
+usage: boot_test.py --image VELDOR.IMG --veldor-sim FILE --machines DIR --workdir DIR [NAME ...]
+       boot_test.py --list
+Exit status 77 (skipped) when QEMU is not installed.
+"""
+
+import dataclasses
+import json
+import os
+import shutil
+import socket
+import subprocess
+import sys
+import time
+
+sys.dont_write_bytecode = True     # nothing generated in the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import emu  # noqa: E402
+import scenarios  # noqa: E402
+from errorlevels import (EXIT_ALL_PARKED, EXIT_INVALID_ARGUMENT, EXIT_NO_CONTROLLER,  # noqa: E402
+                         EXIT_NOT_ALL_PARKED, EXIT_OLD_PROCESSOR)
+
+SKIPPED = 77
+SCREEN_BYTES = 4000
+VIDEO_MEMORY = 0xB8000
+WAIT_SECONDS = 60
+QUIET_SECONDS = 2           # how long the IDE trace must stay still after the end
+DEFAULT_TAIL = " /A"        # what a missing or blank argument file gives
+SEEK = 0x70
+
+# The line the start-up writes under the program's screen, by errorlevel.
+ENDING_LINES = {
+    EXIT_ALL_PARKED: "All drives are parked. Switch the PC off now.",
+    EXIT_NOT_ALL_PARKED: "Not all drives are parked: see above. You may switch the PC off.",
+    EXIT_INVALID_ARGUMENT: "VELDOR.ARG holds an invalid argument. Nothing was parked.",
+    EXIT_NO_CONTROLLER: "No IDE controller was found. Nothing was parked.",
+    EXIT_OLD_PROCESSOR: "VELDOR needs an 80386 or later. Nothing was parked.",
+}
+NO_PROGRAM = "VELDOR.COM is not on this floppy. Nothing was parked."
+LINE_TOO_LONG = "VELDOR.ARG: the line is longer than 125 characters. Nothing was parked."
+
+FOUR_DISKS = ["primary.master=disk:81", "primary.slave=disk:81",
+              "secondary.master=disk:81", "secondary.slave=disk:81"]   # 40 MB each
+TWO_DISKS = FOUR_DISKS[:2]
+ONE_DISK = FOUR_DISKS[:1]
+LONGEST_LINE = ("p11024 " * 18)[:125]
+KEEP = object()             # the argument file of the release, as it is
+
+
+@dataclasses.dataclass
+class BootCase:
+    name: str
+    machine: str            # machines/<machine>.toml
+    drives: list            # as emu.Drive.parse takes them
+    arguments: object       # the argument file's bytes, None for no file, KEEP for the release's
+    tail: str = DEFAULT_TAIL  # the command tail the program must get
+    fault: str = None       # the start-up's message, when it never runs the program
+    program: bool = True    # False: VELDOR.COM taken off the floppy
+
+
+CASES = [
+    BootCase("qemu_boot_four_disks", "qemu-four-disks", FOUR_DISKS, KEEP),
+    BootCase("qemu_boot_two_disks", "qemu-two-disks", TWO_DISKS, KEEP),
+    BootCase("qemu_boot_one_disk", "qemu-primary-master", ONE_DISK, KEEP),
+    BootCase("qemu_boot_no_disks", "qemu-no-disks", [], KEEP),
+    BootCase("qemu_boot_cylinders_of_its_own", "qemu-two-disks", TWO_DISKS,
+             b"p1615 p21024  \r\nthe second line is not read\r\n", tail=" p1615 p21024"),
+    BootCase("qemu_boot_unix_line_end", "qemu-four-disks", FOUR_DISKS, b"s2969\n", tail=" s2969"),
+    BootCase("qemu_boot_no_argument_file", "qemu-four-disks", FOUR_DISKS, None),
+    BootCase("qemu_boot_blank_argument_file", "qemu-four-disks", FOUR_DISKS, b"  \r\n"),
+    BootCase("qemu_boot_empty_argument_file", "qemu-four-disks", FOUR_DISKS, b""),
+    BootCase("qemu_boot_longest_line", "qemu-primary-master", ONE_DISK, LONGEST_LINE.encode(),
+             tail=" " + LONGEST_LINE),
+    BootCase("qemu_boot_line_too_long", "qemu-primary-master", ONE_DISK,
+             (LONGEST_LINE + "4").encode() + b"\r\n", fault=LINE_TOO_LONG),
+    BootCase("qemu_boot_line_without_end_too_long", "qemu-primary-master", ONE_DISK,
+             b"p11024 " * 100, fault=LINE_TOO_LONG),
+    BootCase("qemu_boot_no_program", "qemu-four-disks", FOUR_DISKS, KEEP, fault=NO_PROGRAM,
+             program=False),
+]
+
+
+class Qemu:
+    """QEMU with the floppy and the drives, its monitor (QMP) on a socket and
+    its IDE port accesses traced to a file."""
+
+    def __init__(self, floppy, drives, workdir):
+        self.workdir = workdir
+        self.socket_path = os.path.join(workdir, "qmp.sock")
+        self.trace_path = os.path.join(workdir, "ide-trace.txt")
+        for path in (self.socket_path, self.trace_path):
+            if os.path.exists(path):
+                os.remove(path)
+        command = emu.qemu_command(floppy, os.devnull, drives, workdir)
+        command += ["-qmp", f"unix:{self.socket_path},server=on,wait=off",
+                    "-trace", f"enable=ide_*,file={self.trace_path}"]
+        self.process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.PIPE)
+        deadline = time.monotonic() + 20
+        while not os.path.exists(self.socket_path):
+            if self.process.poll() is not None or time.monotonic() > deadline:
+                raise emu.EmulatorError("QEMU did not start: "
+                                        + self.process.stderr.read().decode(errors="replace"))
+            time.sleep(0.05)
+        self.connection = socket.socket(socket.AF_UNIX)
+        self.connection.connect(self.socket_path)
+        self.stream = self.connection.makefile("rw")
+        json.loads(self.stream.readline())      # the greeting
+        self.command("qmp_capabilities")
+
+    def command(self, name, **arguments):
+        self.stream.write(json.dumps({"execute": name, "arguments": arguments}) + "\n")
+        self.stream.flush()
+        while True:
+            answer = json.loads(self.stream.readline())
+            if "error" in answer:
+                raise emu.EmulatorError(f"QEMU refused {name}: {answer['error']}")
+            if "return" in answer:
+                return answer["return"]
+
+    def screen(self):
+        path = os.path.join(self.workdir, "screen.bin")
+        self.command("pmemsave", val=VIDEO_MEMORY, size=SCREEN_BYTES, filename=path)
+        with open(path, "rb") as f:
+            return f.read()
+
+    def wait_for_screen(self, wanted):
+        """Reads the screen until wanted(screen) holds; the last one read."""
+        deadline = time.monotonic() + WAIT_SECONDS
+        while True:
+            screen = self.screen()
+            if wanted(screen) or time.monotonic() > deadline:
+                return screen
+            time.sleep(0.2)
+
+    def press_enter(self):
+        self.command("send-key", keys=[{"type": "qcode", "data": "ret"}])
+
+    def ide_accesses(self):
+        with open(self.trace_path) as f:
+            return sum(1 for _ in f)
+
+    def ide_commands(self):
+        """The values written to the command registers (1F7h, 177h), in order."""
+        commands = []
+        with open(self.trace_path) as f:
+            for line in f:
+                if line.startswith("ide_ioport_write") and "(Command)" in line:
+                    commands.append(int(line.split("val ")[1].split(";")[0], 16))
+        return commands
+
+    def stop(self):
+        try:
+            self.command("quit")
+        except (OSError, ValueError, emu.EmulatorError):
+            pass
+        try:
+            self.process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+        self.connection.close()
+
+
+def mtools(*command):
+    subprocess.run(list(command), env=dict(os.environ, MTOOLSRC=os.devnull), check=True,
+                   capture_output=True)
+
+
+def make_floppy(case, image, workdir):
+    floppy = os.path.join(workdir, "floppy.img")
+    shutil.copyfile(image, floppy)
+    if case.arguments is not KEEP:
+        mtools("mdel", "-i", floppy, "::VELDOR.ARG")
+        if case.arguments is not None:
+            arguments = os.path.join(workdir, "VELDOR.ARG")
+            with open(arguments, "wb") as out:
+                out.write(case.arguments)
+            mtools("mcopy", "-i", floppy, arguments, "::VELDOR.ARG")
+    if not case.program:
+        mtools("mdel", "-i", floppy, "::VELDOR.COM")
+    return floppy
+
+
+def row_text(screen, row):
+    return scenarios.row_text(screen, row)
+
+
+def with_ending_line(screen, row, line):
+    """The screen with the line written into the given row from its first
+    column, as the teletype writes it: characters only, attributes kept."""
+    cells = bytearray(screen)
+    for column, character in enumerate(line.encode("latin-1")):
+        cells[(row - 1) * 160 + column * 2] = character
+    return bytes(cells)
+
+
+def check_fault(check, case, qemu):
+    shown = qemu.wait_for_screen(lambda s: row_text(s, 1) == case.fault)
+    check.expect(row_text(shown, 1) == case.fault,
+                 f"row 1 shows {row_text(shown, 1)!r}, expected {case.fault!r}")
+    accesses = qemu.ide_accesses()
+    time.sleep(QUIET_SECONDS)
+    check.expect(qemu.ide_accesses() == accesses,
+                 f"{qemu.ide_accesses() - accesses} IDE accesses after the message")
+    check.expect(SEEK not in qemu.ide_commands(), "a SEEK in the IDE trace: the program ran")
+
+
+def check_program_run(check, case, qemu, args, workdir):
+    machine = os.path.join(args.machines, case.machine + ".toml")
+    waiting = scenarios.run_simulated(args.veldor_sim, machine, case, b"", workdir, "simulated-key-wait")
+    key_wait = waiting.state["ending"] == "keys-exhausted"
+    if key_wait:
+        shown = qemu.wait_for_screen(lambda s: s == waiting.screen)
+        check.same_screen("the screen at the key wait", waiting.screen, shown)
+        qemu.press_enter()
+    final = scenarios.run_simulated(args.veldor_sim, machine, case, scenarios.ENTER if key_wait else b"",
+                                    workdir, "simulated")
+    check.expect(final.status in ENDING_LINES, f"veldor-sim ended with {final.status}")
+    column, row = final.state["cursor"]
+    expected = with_ending_line(final.screen, row if column == 1 else row + 1,
+                                ENDING_LINES.get(final.status, ""))
+    shown = qemu.wait_for_screen(lambda s: s == expected)
+    check.same_screen("the screen at the end, with the line below it", expected, shown)
+    accesses = qemu.ide_accesses()
+    time.sleep(QUIET_SECONDS)
+    check.expect(qemu.ide_accesses() == accesses,
+                 f"{qemu.ide_accesses() - accesses} IDE accesses after the line below the screen")
+    return final.status
+
+
+def check_case(case, args):
+    workdir = os.path.abspath(os.path.join(args.workdir, case.name))
+    os.makedirs(workdir, exist_ok=True)
+    floppy = make_floppy(case, args.image, workdir)
+    check = scenarios.Check(case)
+    qemu = Qemu(floppy, [emu.Drive.parse(d) for d in case.drives], workdir)
+    try:
+        if case.fault:
+            check_fault(check, case, qemu)
+        else:
+            status = check_program_run(check, case, qemu, args, workdir)
+            if status == EXIT_ALL_PARKED:
+                check.expect(SEEK in qemu.ide_commands(), "no SEEK in the IDE trace")
+    finally:
+        qemu.stop()
+    return check.failures
+
+
+def main():
+    args = scenarios.case_arguments(__doc__, [case.name for case in CASES], "--image", "emu-boot")
+    if args is None:
+        return 0
+    if shutil.which(scenarios.EMULATOR_COMMANDS["qemu"]) is None:
+        print("SKIP: qemu-system-i386 not installed")
+        return SKIPPED
+    failed = 0
+    for case in CASES:
+        if args.names and case.name not in args.names:
+            continue
+        try:
+            failures = check_case(case, args)
+        except scenarios.RUN_ERRORS as error:
+            failures = [str(error)]
+        if failures:
+            failed += 1
+            scenarios.print_failures(f"{case.name} ({case.machine}, tail {case.tail!r})", failures)
+        else:
+            print(f"ok   {case.name}")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
