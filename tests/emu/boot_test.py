@@ -46,7 +46,7 @@ ENDING_LINES = {
     EXIT_NOT_ALL_PARKED: "Not all drives are parked: see above. You may switch the PC off.",
     EXIT_INVALID_ARGUMENT: "VELDOR.ARG holds an invalid argument. Nothing was parked.",
     EXIT_NO_CONTROLLER: "No IDE controller was found. Nothing was parked.",
-    EXIT_OLD_PROCESSOR: "VELDOR needs an 80386 or later. Nothing was parked.",
+    EXIT_OLD_PROCESSOR: "This processor is too old for VELDOR. Nothing was parked.",
 }
 NO_PROGRAM = "VELDOR.COM is not on this floppy. Nothing was parked."
 LINE_TOO_LONG = "VELDOR.ARG: the line is longer than 125 characters. Nothing was parked."
