@@ -49,6 +49,7 @@ ENDING_LINES = {
     EXIT_OLD_PROCESSOR: "This processor is too old for VELDOR. Nothing was parked.",
 }
 NO_PROGRAM = "VELDOR.COM is not on this floppy. Nothing was parked."
+PROGRAM_TOO_LARGE = "VELDOR.COM is too large to run. Nothing was parked."
 LINE_TOO_LONG = "VELDOR.ARG: the line is longer than 125 characters. Nothing was parked."
 
 FOUR_DISKS = ["primary.master=disk:81", "primary.slave=disk:81",
@@ -67,7 +68,8 @@ class BootCase:
     arguments: object       # the argument file's bytes, None for no file, KEEP for the release's
     tail: str = DEFAULT_TAIL  # the command tail the program must get
     fault: str = None       # the start-up's message, when it never runs the program
-    program: bool = True    # False: VELDOR.COM taken off the floppy
+    program: object = KEEP  # VELDOR.COM: the release's, None for none, a test program's source, or bytes
+    shows: list = None      # (row, text) for a test program, in place of veldor-sim's screens
 
 
 CASES = [
@@ -88,7 +90,17 @@ CASES = [
     BootCase("qemu_boot_line_without_end_too_long", "qemu-primary-master", ONE_DISK,
              b"p11024 " * 100, fault=LINE_TOO_LONG),
     BootCase("qemu_boot_no_program", "qemu-four-disks", FOUR_DISKS, KEEP, fault=NO_PROGRAM,
-             program=False),
+             program=None),
+    # The largest program the start-up loads fills its segment to 0xF100.
+    BootCase("qemu_boot_program_too_large", "qemu-four-disks", FOUR_DISKS, KEEP,
+             fault=PROGRAM_TOO_LARGE, program=b"\xeb\xfe" * (0xF000 // 2) + b"\x90"),
+    # The DOS calls that tell the system get plain DOS 5.00's answers, and the
+    # multiplex calls no answer; a function nobody serves gets the DOS error
+    # answer; an errorlevel VELDOR never gives its own line.
+    BootCase("qemu_boot_dos_services", "qemu-four-disks", FOUR_DISKS, KEEP, program="dosprobe.asm",
+             shows=[(1, "30 0005 0000 0000 |3306 0005 0000 |0D|1600 1600 |4680 4680 |4A10 4A10 0001"),
+                    (2, "FF 1 0001"),
+                    (3, "VELDOR ended with an errorlevel it does not give.")]),
 ]
 
 
@@ -189,8 +201,16 @@ def make_floppy(case, image, workdir):
             with open(arguments, "wb") as out:
                 out.write(case.arguments)
             mtools("mcopy", "-i", floppy, arguments, "::VELDOR.ARG")
-    if not case.program:
+    if case.program is not KEEP:
         mtools("mdel", "-i", floppy, "::VELDOR.COM")
+    if case.program not in (KEEP, None):
+        program = os.path.join(workdir, "VELDOR.COM")
+        if isinstance(case.program, bytes):
+            with open(program, "wb") as out:
+                out.write(case.program)
+        else:
+            emu.assemble(os.path.join(os.path.dirname(os.path.abspath(__file__)), case.program), program)
+        mtools("mcopy", "-i", floppy, program, "::VELDOR.COM")
     return floppy
 
 
@@ -208,14 +228,20 @@ def with_ending_line(screen, row, line):
 
 
 def check_fault(check, case, qemu):
-    shown = qemu.wait_for_screen(lambda s: row_text(s, 1) == case.fault)
-    check.expect(row_text(shown, 1) == case.fault,
-                 f"row 1 shows {row_text(shown, 1)!r}, expected {case.fault!r}")
+    check_shown(check, qemu, [(1, case.fault)])
     accesses = qemu.ide_accesses()
     time.sleep(QUIET_SECONDS)
     check.expect(qemu.ide_accesses() == accesses,
                  f"{qemu.ide_accesses() - accesses} IDE accesses after the message")
     check.expect(SEEK not in qemu.ide_commands(), "a SEEK in the IDE trace: the program ran")
+
+
+def check_shown(check, qemu, shows):
+    def holds(screen):
+        return all(row_text(screen, row) == text for row, text in shows)
+    shown = qemu.wait_for_screen(holds)
+    for row, text in shows:
+        check.expect(row_text(shown, row) == text, f"row {row} shows {row_text(shown, row)!r}, expected {text!r}")
 
 
 def check_program_run(check, case, qemu, args, workdir):
@@ -250,6 +276,8 @@ def check_case(case, args):
     try:
         if case.fault:
             check_fault(check, case, qemu)
+        elif case.shows:
+            check_shown(check, qemu, case.shows)
         else:
             status = check_program_run(check, case, qemu, args, workdir)
             if status == EXIT_ALL_PARKED:
