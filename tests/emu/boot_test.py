@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""VELDOR.IMG booted on QEMU, as a user boots it: no stand-in, no report.
+"""VELDOR.IMG booted on QEMU and Bochs, as a user boots it: no stand-in, no
+report.
 
 Each case puts the release's floppy (or a copy with another argument file, or
 none) into QEMU's floppy drive with IDE disks of its own, reads the screen
@@ -10,10 +11,12 @@ cell; below the end screen stands the line that fits the errorlevel. QEMU's
 trace of the IDE ports must stay as it is once that line is out: nothing
 touches a disk after the park. The faults of the start-up (no program, a line
 longer than a command tail) show their message and touch no IDE port.
+On Bochs the screen is read where the start-up halts, by Bochs's debugger, so
+its cases are runs that end without a key wait.
 
 usage: boot_test.py --image VELDOR.IMG --veldor-sim FILE --machines DIR --workdir DIR [NAME ...]
        boot_test.py --list
-Exit status 77 (skipped) when QEMU is not installed.
+Exit status 77 (skipped) when the cases' emulators are not installed.
 """
 
 import dataclasses
@@ -70,6 +73,7 @@ class BootCase:
     fault: str = None       # the start-up's message, when it never runs the program
     program: object = KEEP  # VELDOR.COM: the release's, None for none, a test program's source, or bytes
     shows: list = None      # (row, text) for a test program, in place of veldor-sim's screens
+    emulator: str = "qemu"  # bochs: only runs that end without a key wait
 
 
 CASES = [
@@ -91,6 +95,10 @@ CASES = [
              b"p11024 " * 100, fault=LINE_TOO_LONG),
     BootCase("qemu_boot_no_program", "qemu-four-disks", FOUR_DISKS, KEEP, fault=NO_PROGRAM,
              program=None),
+    # Bochs: the screen is read where the start-up halts, so the run must end
+    # by itself: drive 1 parked, then no secondary controller.
+    BootCase("bochs_boot_small_disk", "bochs-small-disk", ["primary.master=disk:20"],
+             b"p110 s1820\r\n", tail=" p110 s1820", emulator="bochs"),
     # The largest program the start-up loads fills its segment to 0xF100.
     BootCase("qemu_boot_program_too_large", "qemu-four-disks", FOUR_DISKS, KEEP,
              fault=PROGRAM_TOO_LARGE, program=b"\xeb\xfe" * (0xF000 // 2) + b"\x90"),
@@ -186,6 +194,47 @@ class Qemu:
         self.connection.close()
 
 
+HALT = bytes([0xFB, 0xF4, 0xEB, 0xFD])   # STI; HLT; JMP to the HLT: the start-up's halt
+BOOT_ADDRESS = 0x7C00
+
+
+def bochs_screen_at_halt(floppy, drives, workdir):
+    """Boots Bochs until the start-up's halt, where its debugger writes the
+    screen to a file; the screen."""
+    with open(floppy, "rb") as f:
+        boot_code = f.read(64 * 1024)
+    found = boot_code.find(HALT)
+    if found < 0:
+        raise emu.EmulatorError("no halt in the floppy's boot code")
+    screen_file = os.path.join(workdir, "screen.bin")
+    if os.path.exists(screen_file):
+        os.remove(screen_file)
+    config = os.path.join(workdir, "bochsrc")
+    with open(config, "w") as out:
+        out.write(emu.bochs_config(floppy, os.devnull, drives, workdir))
+    debugger = os.path.join(workdir, "bochs-debugger.rc")
+    with open(debugger, "w") as out:
+        out.write(f"pb {BOOT_ADDRESS + found + 1:#x}\nc\n"
+                  f'writemem "{screen_file}" {VIDEO_MEMORY:#x} {SCREEN_BYTES}\nquit\n')
+    env = dict(os.environ, TERM="xterm", LINES="25", COLUMNS="80")
+    emu.run_in_pseudo_terminal(["bochs", "-q", "-f", config, "-rc", debugger], env, WAIT_SECONDS,
+                               os.path.join(workdir, "bochs-terminal.txt"))
+    if not os.path.exists(screen_file):
+        raise emu.EmulatorError("Bochs never reached the start-up's halt")
+    with open(screen_file, "rb") as f:
+        return f.read()
+
+
+def check_bochs_run(check, case, floppy, args, workdir):
+    machine = os.path.join(args.machines, case.machine + ".toml")
+    final = scenarios.run_simulated(args.veldor_sim, machine, case, b"", workdir, "simulated")
+    check.expect(final.state["ending"] in ("returned", "program-exit"),
+                 f"the simulated run ended with {final.state['ending']}: a Bochs case cannot type keys")
+    shown = bochs_screen_at_halt(floppy, [emu.Drive.parse(d) for d in case.drives], workdir)
+    check.same_screen("the screen at the halt, with the line below it",
+                      with_ending_line(final.screen, ENDING_LINES.get(final.status, "")), shown)
+
+
 def mtools(*command):
     subprocess.run(list(command), env=dict(os.environ, MTOOLSRC=os.devnull), check=True,
                    capture_output=True)
@@ -218,13 +267,33 @@ def row_text(screen, row):
     return scenarios.row_text(screen, row)
 
 
-def with_ending_line(screen, row, line):
-    """The screen with the line written into the given row from its first
-    column, as the teletype writes it: characters only, attributes kept."""
-    cells = bytearray(screen)
+def with_ending_line(screen, line):
+    """The screen with the line written, as the teletype writes it (characters
+    only, attributes kept), from the first column of the first row below the
+    last one that holds a character or a background colour; a screen full to
+    its last row moves up by one row first, the freed row blank in the last
+    row's attribute."""
+    rows = [bytearray(screen[row * 160:(row + 1) * 160]) for row in range(25)]
+    def blank(row):
+        return all(row[c] in (0x20, 0) and row[c + 1] & 0x70 == 0 for c in range(0, 160, 2))
+    below = 25
+    while below and blank(rows[below - 1]):
+        below -= 1
+    if below == 25:
+        last = rows[24]
+        rows = rows[1:] + [bytearray(b" " + bytes([last[1]])) * 80]
+        below = 24
     for column, character in enumerate(line.encode("latin-1")):
-        cells[(row - 1) * 160 + column * 2] = character
-    return bytes(cells)
+        rows[below][column * 2] = character
+    return b"".join(bytes(row) for row in rows)
+
+
+def check_shown(check, qemu, shows):
+    def holds(screen):
+        return all(row_text(screen, row) == text for row, text in shows)
+    shown = qemu.wait_for_screen(holds)
+    for row, text in shows:
+        check.expect(row_text(shown, row) == text, f"row {row} shows {row_text(shown, row)!r}, expected {text!r}")
 
 
 def check_fault(check, case, qemu):
@@ -234,14 +303,6 @@ def check_fault(check, case, qemu):
     check.expect(qemu.ide_accesses() == accesses,
                  f"{qemu.ide_accesses() - accesses} IDE accesses after the message")
     check.expect(SEEK not in qemu.ide_commands(), "a SEEK in the IDE trace: the program ran")
-
-
-def check_shown(check, qemu, shows):
-    def holds(screen):
-        return all(row_text(screen, row) == text for row, text in shows)
-    shown = qemu.wait_for_screen(holds)
-    for row, text in shows:
-        check.expect(row_text(shown, row) == text, f"row {row} shows {row_text(shown, row)!r}, expected {text!r}")
 
 
 def check_program_run(check, case, qemu, args, workdir):
@@ -255,9 +316,7 @@ def check_program_run(check, case, qemu, args, workdir):
     final = scenarios.run_simulated(args.veldor_sim, machine, case, scenarios.ENTER if key_wait else b"",
                                     workdir, "simulated")
     check.expect(final.status in ENDING_LINES, f"veldor-sim ended with {final.status}")
-    column, row = final.state["cursor"]
-    expected = with_ending_line(final.screen, row if column == 1 else row + 1,
-                                ENDING_LINES.get(final.status, ""))
+    expected = with_ending_line(final.screen, ENDING_LINES.get(final.status, ""))
     shown = qemu.wait_for_screen(lambda s: s == expected)
     check.same_screen("the screen at the end, with the line below it", expected, shown)
     accesses = qemu.ide_accesses()
@@ -272,6 +331,9 @@ def check_case(case, args):
     os.makedirs(workdir, exist_ok=True)
     floppy = make_floppy(case, args.image, workdir)
     check = scenarios.Check(case)
+    if case.emulator == "bochs":
+        check_bochs_run(check, case, floppy, args, workdir)
+        return check.failures
     qemu = Qemu(floppy, [emu.Drive.parse(d) for d in case.drives], workdir)
     try:
         if case.fault:
@@ -291,13 +353,14 @@ def main():
     args = scenarios.case_arguments(__doc__, [case.name for case in CASES], "--image", "emu-boot")
     if args is None:
         return 0
-    if shutil.which(scenarios.EMULATOR_COMMANDS["qemu"]) is None:
-        print("SKIP: qemu-system-i386 not installed")
-        return SKIPPED
-    failed = 0
+    failed = ran = 0
     for case in CASES:
         if args.names and case.name not in args.names:
             continue
+        if shutil.which(scenarios.EMULATOR_COMMANDS[case.emulator]) is None:
+            print(f"SKIP {case.name}: {scenarios.EMULATOR_COMMANDS[case.emulator]} not installed")
+            continue
+        ran += 1
         try:
             failures = check_case(case, args)
         except scenarios.RUN_ERRORS as error:
@@ -307,7 +370,9 @@ def main():
             scenarios.print_failures(f"{case.name} ({case.machine}, tail {case.tail!r})", failures)
         else:
             print(f"ok   {case.name}")
-    return 1 if failed else 0
+    if failed:
+        return 1
+    return 0 if ran else SKIPPED
 
 
 if __name__ == "__main__":
