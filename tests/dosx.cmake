@@ -12,7 +12,8 @@ if(TARGET veldor_com AND TARGET veldor_screen_dump AND TARGET veldor-sim)
   # Test equipment in 8086 instructions, and the register probe of tests/emu/.
   file(MAKE_DIRECTORY ${VELDOR_DOSX_WORK})
   set(dosx_tools)
-  foreach(tool VDUMP86:dosx/screen_dump_8086 CLEAR86:dosx/clear_screen_8086 ATAPROBE:emu/ataprobe)
+  foreach(tool VDUMP86:dosx/screen_dump_8086 CLEAR86:dosx/clear_screen_8086 SHOWSCR:dosx/show_screen
+               ATAPROBE:emu/ataprobe)
     string(REPLACE ":" ";" tool ${tool})
     list(GET tool 0 tool_name)
     list(GET tool 1 tool_source)
@@ -24,7 +25,7 @@ if(TARGET veldor_com AND TARGET veldor_screen_dump AND TARGET veldor-sim)
   endforeach()
   add_custom_target(veldor_dosx_equipment ALL DEPENDS ${dosx_tools})
 
-  foreach(list_script equipment_test run_case)
+  foreach(list_script equipment_test run_case boot_case)
     execute_process(
       COMMAND ${VELDOR_NODE} ${VELDOR_DOSX_SOURCE}/${list_script}.js --list
       OUTPUT_VARIABLE dosx_${list_script}_names OUTPUT_STRIP_TRAILING_WHITESPACE
@@ -53,4 +54,20 @@ if(TARGET veldor_com AND TARGET veldor_screen_dump AND TARGET veldor-sim)
               ${case})
     set_tests_properties(dosx.${case} PROPERTIES TIMEOUT 180 LABELS dosx)
   endforeach()
+
+  # The release's floppy booted on DOSBox-X: its pictures against veldor-sim's
+  # screens, drawn by DOSBox-X through SHOWSCR.
+  if(TARGET release)
+    foreach(case ${dosx_boot_case_names})
+      add_test(NAME dosx.boot.${case}
+        COMMAND ${VELDOR_NODE} ${VELDOR_DOSX_SOURCE}/boot_case.js
+                --image ${CMAKE_BINARY_DIR}/VELDOR.IMG
+                --tools ${VELDOR_DOSX_WORK}
+                --sim $<TARGET_FILE:veldor-sim>
+                --machines ${PROJECT_SOURCE_DIR}/machines
+                --work ${VELDOR_DOSX_WORK}/boot-${case}
+                ${case})
+      set_tests_properties(dosx.boot.${case} PROPERTIES TIMEOUT 240 LABELS dosx)
+    endforeach()
+  endif()
 endif()
