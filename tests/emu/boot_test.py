@@ -8,8 +8,8 @@ from the emulator's memory and types ENTER as a user does. The screen at the
 key wait and the one at the end must be veldor-sim's for the machine file that
 mirrors the emulator and the command tail the argument file gives, cell for
 cell; below the end screen stands the line that fits the errorlevel. QEMU's
-trace of the IDE ports must stay as it is once that line is out: nothing
-touches a disk after the park. The faults of the start-up (no program, a line
+trace of the IDE ports and floppy commands must stay as it is once that line
+is out: nothing touches a disk after the park. The faults of the start-up (no program, a line
 longer than a command tail) show their message and touch no IDE port.
 On Bochs the screen is read where the start-up halts, by Bochs's debugger, so
 its cases are runs that end without a key wait.
@@ -39,7 +39,7 @@ SKIPPED = 77
 SCREEN_BYTES = 4000
 VIDEO_MEMORY = 0xB8000
 WAIT_SECONDS = 60
-QUIET_SECONDS = 2           # how long the IDE trace must stay still after the end
+QUIET_SECONDS = 2           # how long the disk trace must stay still after the end
 DEFAULT_TAIL = " /A"        # what a missing or blank argument file gives
 SEEK = 0x70
 
@@ -119,13 +119,16 @@ class Qemu:
     def __init__(self, floppy, drives, workdir):
         self.workdir = workdir
         self.socket_path = os.path.join(workdir, "qmp.sock")
-        self.trace_path = os.path.join(workdir, "ide-trace.txt")
+        self.trace_path = os.path.join(workdir, "disk-trace.txt")
         for path in (self.socket_path, self.trace_path):
             if os.path.exists(path):
                 os.remove(path)
+        events = os.path.join(workdir, "trace-events")
+        with open(events, "w") as out:
+            out.write("ide_*\nfdc_ioport_write\n")
         command = emu.qemu_command(floppy, os.devnull, drives, workdir)
         command += ["-qmp", f"unix:{self.socket_path},server=on,wait=off",
-                    "-trace", f"enable=ide_*,file={self.trace_path}"]
+                    "-trace", f"events={events},file={self.trace_path}"]
         self.process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.PIPE)
         deadline = time.monotonic() + 20
@@ -168,9 +171,13 @@ class Qemu:
     def press_enter(self):
         self.command("send-key", keys=[{"type": "qcode", "data": "ret"}])
 
-    def ide_accesses(self):
+    def disk_accesses(self):
+        """How many IDE port accesses and floppy controller commands (bytes
+        written to its data register) the trace holds. Writes to the floppy's
+        digital output register do not count: the BIOS's clock switches the
+        drive's motor off there."""
         with open(self.trace_path) as f:
-            return sum(1 for _ in f)
+            return sum(1 for line in f if line.startswith("ide_") or "write reg 0x05" in line)
 
     def ide_commands(self):
         """The values written to the command registers (1F7h, 177h), in order."""
@@ -298,10 +305,10 @@ def check_shown(check, qemu, shows):
 
 def check_fault(check, case, qemu):
     check_shown(check, qemu, [(1, case.fault)])
-    accesses = qemu.ide_accesses()
+    accesses = qemu.disk_accesses()
     time.sleep(QUIET_SECONDS)
-    check.expect(qemu.ide_accesses() == accesses,
-                 f"{qemu.ide_accesses() - accesses} IDE accesses after the message")
+    check.expect(qemu.disk_accesses() == accesses,
+                 f"{qemu.disk_accesses() - accesses} disk accesses after the message")
     check.expect(SEEK not in qemu.ide_commands(), "a SEEK in the IDE trace: the program ran")
 
 
@@ -319,10 +326,10 @@ def check_program_run(check, case, qemu, args, workdir):
     expected = with_ending_line(final.screen, ENDING_LINES.get(final.status, ""))
     shown = qemu.wait_for_screen(lambda s: s == expected)
     check.same_screen("the screen at the end, with the line below it", expected, shown)
-    accesses = qemu.ide_accesses()
+    accesses = qemu.disk_accesses()
     time.sleep(QUIET_SECONDS)
-    check.expect(qemu.ide_accesses() == accesses,
-                 f"{qemu.ide_accesses() - accesses} IDE accesses after the line below the screen")
+    check.expect(qemu.disk_accesses() == accesses,
+                 f"{qemu.disk_accesses() - accesses} disk accesses after the line below the screen")
     return final.status
 
 
