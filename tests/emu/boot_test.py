@@ -53,6 +53,8 @@ ENDING_LINES = {
 }
 NO_PROGRAM = "VELDOR.COM is not on this floppy. Nothing was parked."
 PROGRAM_TOO_LARGE = "VELDOR.COM is too large to run. Nothing was parked."
+READ_ERROR = "VELDOR: the floppy cannot be read. Nothing was parked."
+DAMAGED = "VELDOR: the file system of this floppy is damaged. Nothing was parked."
 LINE_TOO_LONG = "VELDOR.ARG: the line is longer than 125 characters. Nothing was parked."
 
 FOUR_DISKS = ["primary.master=disk:81", "primary.slave=disk:81",
@@ -74,6 +76,8 @@ class BootCase:
     program: object = KEEP  # VELDOR.COM: the release's, None for none, a test program's source, or bytes
     shows: list = None      # (row, text) for a test program, in place of veldor-sim's screens
     emulator: str = "qemu"  # bochs: only runs that end without a key wait
+    first_cluster: int = None  # put into VELDOR.COM's directory entry, to damage the floppy
+    fault_row: int = 1      # where the fault message shows
 
 
 CASES = [
@@ -99,6 +103,12 @@ CASES = [
     # by itself: drive 1 parked, then no secondary controller.
     BootCase("bochs_boot_small_disk", "bochs-small-disk", ["primary.master=disk:20"],
              b"p110 s1820\r\n", tail=" p110 s1820", emulator="bochs"),
+    # A cluster beyond the last track: the BIOS cannot read it, however often
+    # it tries. Cluster 0 for a file with bytes in it: a damaged file system.
+    BootCase("qemu_boot_read_error", "qemu-four-disks", FOUR_DISKS, KEEP, fault=READ_ERROR,
+             first_cluster=0xFEF, fault_row=2),
+    BootCase("qemu_boot_damaged_file_system", "qemu-four-disks", FOUR_DISKS, KEEP, fault=DAMAGED,
+             first_cluster=0, fault_row=2),
     # The largest program the start-up loads fills its segment to 0xF100.
     BootCase("qemu_boot_program_too_large", "qemu-four-disks", FOUR_DISKS, KEEP,
              fault=PROGRAM_TOO_LARGE, program=b"\xeb\xfe" * (0xF000 // 2) + b"\x90"),
@@ -247,6 +257,22 @@ def mtools(*command):
                    capture_output=True)
 
 
+def set_first_cluster(floppy, name, cluster):
+    """Writes cluster into the root directory entry of the file name (as the
+    directory holds it, 11 characters)."""
+    with open(floppy, "r+b") as f:
+        boot = f.read(512)
+        reserved, fats, entries = (int.from_bytes(boot[14:16], "little"), boot[16],
+                                   int.from_bytes(boot[17:19], "little"))
+        per_fat = int.from_bytes(boot[22:24], "little")
+        root = (reserved + fats * per_fat) * 512
+        f.seek(root)
+        directory = f.read(entries * 32)
+        at = next(i for i in range(0, len(directory), 32) if directory[i:i + 11] == name)
+        f.seek(root + at + 26)
+        f.write(cluster.to_bytes(2, "little"))
+
+
 def make_floppy(case, image, workdir):
     floppy = os.path.join(workdir, "floppy.img")
     shutil.copyfile(image, floppy)
@@ -267,6 +293,8 @@ def make_floppy(case, image, workdir):
         else:
             emu.assemble(os.path.join(os.path.dirname(os.path.abspath(__file__)), case.program), program)
         mtools("mcopy", "-i", floppy, program, "::VELDOR.COM")
+    if case.first_cluster is not None:
+        set_first_cluster(floppy, b"VELDOR  COM", case.first_cluster)
     return floppy
 
 
@@ -304,7 +332,7 @@ def check_shown(check, qemu, shows):
 
 
 def check_fault(check, case, qemu):
-    check_shown(check, qemu, [(1, case.fault)])
+    check_shown(check, qemu, [(case.fault_row, case.fault)])
     accesses = qemu.disk_accesses()
     time.sleep(QUIET_SECONDS)
     check.expect(qemu.disk_accesses() == accesses,
