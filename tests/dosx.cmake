@@ -13,8 +13,8 @@ if(TARGET veldor_com AND TARGET veldor_screen_dump AND TARGET veldor-sim)
   # the stand-in for Windows, OS/2 and a disk cache.
   file(MAKE_DIRECTORY ${VELDOR_DOSX_WORK})
   set(dosx_tools)
-  foreach(tool VDUMP86:dosx/screen_dump_8086 CLEAR86:dosx/clear_screen_8086 ATAPROBE:emu/ataprobe
-               DOSENV:dosx/dos_environment)
+  foreach(tool VDUMP86:dosx/screen_dump_8086 CLEAR86:dosx/clear_screen_8086 SHOWSCR:dosx/show_screen
+               ATAPROBE:emu/ataprobe DOSENV:dosx/dos_environment)
     string(REPLACE ":" ";" tool ${tool})
     list(GET tool 0 tool_name)
     list(GET tool 1 tool_source)
@@ -48,12 +48,12 @@ if(TARGET veldor_com AND TARGET veldor_screen_dump AND TARGET veldor-sim)
   # The scripts that make up the cases: the names below come from them, so a
   # change to any of them configures again.
   set(dosx_scripts cases configuration dosbox_x equipment_test options run_case screen_dump
-    veldor_sim)
+    veldor_sim boot_case)
   list(TRANSFORM dosx_scripts PREPEND ${VELDOR_DOSX_SOURCE}/)
   list(TRANSFORM dosx_scripts APPEND .js)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${dosx_scripts})
 
-  foreach(list_script equipment_test run_case)
+  foreach(list_script equipment_test run_case boot_case)
     execute_process(
       COMMAND ${VELDOR_NODE} ${VELDOR_DOSX_SOURCE}/${list_script}.js --list
       OUTPUT_VARIABLE dosx_${list_script}_names OUTPUT_STRIP_TRAILING_WHITESPACE
@@ -80,4 +80,20 @@ if(TARGET veldor_com AND TARGET veldor_screen_dump AND TARGET veldor-sim)
               ${case})
     set_tests_properties(dosx.${case} PROPERTIES TIMEOUT 180 LABELS dosx)
   endforeach()
+
+  # The release's floppy booted on DOSBox-X: its pictures against veldor-sim's
+  # screens, drawn by DOSBox-X through SHOWSCR.
+  if(TARGET release)
+    foreach(case ${dosx_boot_case_names})
+      add_test(NAME dosx.boot.${case}
+        COMMAND ${VELDOR_NODE} ${VELDOR_DOSX_SOURCE}/boot_case.js
+                --image ${CMAKE_BINARY_DIR}/VELDOR.IMG
+                --tools ${VELDOR_DOSX_WORK}
+                --sim $<TARGET_FILE:veldor-sim>
+                --machines ${PROJECT_SOURCE_DIR}/machines
+                --work ${VELDOR_DOSX_WORK}/boot-${case}
+                ${case})
+      set_tests_properties(dosx.boot.${case} PROPERTIES TIMEOUT 240 LABELS dosx)
+    endforeach()
+  endif()
 endif()

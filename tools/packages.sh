@@ -1,6 +1,6 @@
 # Debian 12 packages that building, running and testing VELDOR need.
-VELDOR_BUILD_PACKAGES="cmake make g++ binutils libgtest-dev libtomlplusplus-dev libpng-dev zlib1g-dev console-data python3 git mtools"
-VELDOR_TEST_PACKAGES="python3 tmux clang-14 libclang-rt-14-dev dosbox qemu-system-x86 bochs bochs-term bochsbios vgabios nasm"
+VELDOR_BUILD_PACKAGES="cmake make g++ binutils libgtest-dev libtomlplusplus-dev libpng-dev zlib1g-dev console-data python3 git mtools nasm"
+VELDOR_TEST_PACKAGES="python3 tmux clang-14 libclang-rt-14-dev dosbox qemu-system-x86 bochs bochs-term bochsbios vgabios dosfstools"
 
 # Prints the packages of "$@" that are not installed, on one line.
 veldor_missing() {

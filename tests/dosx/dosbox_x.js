@@ -17,6 +17,7 @@ const kCrashRetries = 2;
 
 const PACKAGE_DIST = path.join(__dirname, "node_modules", "emulators", "dist");
 const POLL_MS = 100;
+const FRAME_SETTLE_MS = 500;   // a frame or two after the screen was written
 
 let emulatorsModule = null;
 
@@ -28,6 +29,14 @@ function loadEmulators() {
     // The bundle registers itself as a global and exports nothing.
     require(path.join(PACKAGE_DIST, "emulators.js"));
     emulatorsModule = globalThis.emulators;
+    // Its screenshots are ImageData, which Node does not have.
+    globalThis.ImageData = globalThis.ImageData || class {
+      constructor(data, width, height) {
+        this.data = data;
+        this.width = width;
+        this.height = height;
+      }
+    };
     if (!emulatorsModule || typeof emulatorsModule.dosboxXNode !== "function") {
       throw new Error("the emulators package did not provide dosboxXNode");
     }
@@ -52,8 +61,10 @@ function rootFileNames(tree) {
 
 // files: {NAME: Uint8Array}; conf: the dosbox.conf text; doneFile: the
 // batch's last file. Resolves to {files: {NAME: Uint8Array}, stdout, seconds,
-// residentMegabytes} (the memory of the process that ran the emulator).
-async function runHere({ files, conf, doneFile, timeoutSeconds }) {
+// residentMegabytes} (the memory of the process that ran the emulator), and
+// with screenshot set, frame: the RGBA picture on the display once the file
+// is there.
+async function runHere({ files, conf, doneFile, timeoutSeconds, screenshot }) {
   const emulators = loadEmulators();
   // The package posts the whole ArrayBuffer behind a typed array, so each
   // file goes in a buffer of its own.
@@ -81,15 +92,21 @@ async function runHere({ files, conf, doneFile, timeoutSeconds }) {
     for (const name of names) {
       read[name.toUpperCase()] = await ci.fsReadFile(name);
     }
+    let frame;
+    if (screenshot) {
+      await sleep(FRAME_SETTLE_MS);
+      frame = (await ci.screenshot()).data;
+    }
     return { files: read, stdout: shellOutput(stdout), seconds: (Date.now() - started) / 1000,
-             residentMegabytes: Math.round(process.memoryUsage().rss / 1e6) };
+             residentMegabytes: Math.round(process.memoryUsage().rss / 1e6), frame };
   } finally {
     await Promise.race([ci.exit(), sleep(2000)]);
   }
 }
 
 // One run in a child process: {result}, {error} from the run, or {crash}
-// when the process died without an answer.
+// when the process died without an answer. The run is runHere, or with
+// request.module and request.entry that module's function of the request.
 function runInChild(request) {
   return new Promise((resolve) => {
     const child = childProcess.fork(__filename, ["--run-here"], {
@@ -133,7 +150,8 @@ if (require.main === module && process.argv.includes("--run-here")) {
   process.once("message", async (request) => {
     let answer;
     try {
-      answer = { result: await runHere(request) };
+      const run = request.module ? require(request.module)[request.entry] : runHere;
+      answer = { result: await run(request) };
     } catch (error) {
       answer = { error: error.message };
     }
@@ -147,4 +165,4 @@ function packageVersion() {
   return fs.existsSync(manifest) ? JSON.parse(fs.readFileSync(manifest, "utf8")).version : "none";
 }
 
-module.exports = { runDosboxX, packageVersion };
+module.exports = { runDosboxX, packageVersion, loadEmulators, sleep };

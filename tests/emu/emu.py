@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Test equipment: runs a DOS .COM program on an emulated PC, QEMU or Bochs.
 
-The program goes on a boot floppy with the project's own DOS stand-in
-(standin.asm), together with its command tail and the keys it will read. The
-stand-in reports the screen, the cursor, the exit status and standard output
-over COM1 when the program ends, and switches the emulator off.
+The program goes on a FAT12 boot floppy as VELDOR.COM, laid out as the
+release's VELDOR.IMG, booted by the floppy's own boot code with the test
+additions of standin.asm; its command tail, the keys it will read and the
+settings of the run go into the stand-in's run block. The stand-in reports
+the screen, the cursor, the exit status and standard output over COM1 when
+the program ends, and switches the emulator off.
 
 As a command, for looking at a run by hand:
   emu.py --emulator qemu --program build/dos/VELDOR.COM \
@@ -26,14 +28,16 @@ import termios
 import time
 
 sys.dont_write_bytecode = True     # nothing generated in the source tree
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+SOURCE_ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+sys.path.insert(0, os.path.join(SOURCE_ROOT, "tests", "support"))
+sys.path.insert(0, os.path.join(SOURCE_ROOT, "release"))
 from screen_page import ScreenPage  # noqa: E402
+import make_floppy  # noqa: E402
 
 SECTOR = 512
-FLOPPY_BYTES = 2880 * SECTOR
-RUN_BLOCK_LBA = 8
-PROGRAM_LBA = 9
-MAX_PROGRAM_SECTORS = 120
+FLOPPY_DATE = "2026-01-01"
+FLOPPY_SERIAL = 0x454D5531
+ENVIRONMENT_OFFSET = 9
 TAIL_OFFSET = 16
 KEYS_OFFSET = 160
 MAX_KEYS = SECTOR - KEYS_OFFSET
@@ -42,6 +46,10 @@ COUNT_STATUS_READS = 2
 # The stand-in can make the program's PUSHF give FLAGS as an older processor
 # does; "386" leaves the emulated processor's own answer.
 PUSHF_AS = {"386": 0, "8086": 4, "286": 8}
+# Whose answers the stand-in gives to the DOS and multiplex calls that tell a
+# system the program must not run under.
+DOS_ENVIRONMENTS = {"plain-dos": 0, "windows-enhanced": 1, "windows-standard": 2, "windows-nt": 3,
+                    "os2": 4}
 
 REPORT_MAGIC = b"VELDOR-EMU-REPORT"
 REPORT_END = b"END!"
@@ -94,6 +102,8 @@ class Report:
     stdout: bytes
     key_wait_screen: bytes  # the screen at the first key read, or None
     key_wait_cursor: tuple
+    disk_resets: int        # INT 21h AH=0Dh calls
+    cache_queries: int      # INT 2Fh AX=4A10h calls
 
     def describe_ending(self):
         text = ENDINGS.get(self.ending, f"ending {self.ending}")
@@ -103,23 +113,22 @@ class Report:
 
 
 def assemble(source, output):
-    """Assembles one of the stand-in's nasm sources into a flat binary."""
+    """Assembles one of the test equipment's nasm sources into a flat binary;
+    the stand-in takes the floppy's boot code from the source tree."""
     if shutil.which("nasm") is None:
         raise EmulatorError("nasm is not installed")
     os.makedirs(os.path.dirname(os.path.abspath(output)), exist_ok=True)
-    subprocess.run(["nasm", "-f", "bin", "-o", output, source], check=True)
+    subprocess.run(["nasm", "-f", "bin", "-I", SOURCE_ROOT + os.sep, "-o", output, source], check=True)
     with open(output, "rb") as f:
         return f.read()
 
 
 def build_floppy(path, standin, program, tail, keys, end_on_last_key=True, count_status_reads=False,
-                 processor="386"):
-    """Writes the boot floppy: stand-in, run block, program."""
-    if len(standin) != RUN_BLOCK_LBA * SECTOR:
-        raise EmulatorError(f"stand-in is {len(standin)} bytes, expected {RUN_BLOCK_LBA * SECTOR}")
-    sectors = (len(program) + SECTOR - 1) // SECTOR
-    if sectors > MAX_PROGRAM_SECTORS:
-        raise EmulatorError(f"program of {len(program)} bytes does not fit")
+                 processor="386", dos_environment="plain-dos"):
+    """Writes the boot floppy: the stand-in with its run block in the
+    reserved sectors, the program as VELDOR.COM."""
+    if len(standin) % SECTOR or len(standin) < 2 * SECTOR:
+        raise EmulatorError(f"stand-in of {len(standin)} bytes is not whole sectors")
     tail = tail.encode("latin-1") if isinstance(tail, str) else tail
     if len(tail) > 126:     # with its carriage return it fills 0081-00FF of the PSP
         raise EmulatorError("command tail longer than 126 characters")
@@ -129,17 +138,19 @@ def build_floppy(path, standin, program, tail, keys, end_on_last_key=True, count
     block[0:4] = b"VRUN"
     flags = ((END_ON_LAST_KEY if end_on_last_key else 0)
              | (COUNT_STATUS_READS if count_status_reads else 0) | PUSHF_AS[processor])
-    struct.pack_into("<HHB", block, 4, sectors, len(keys), flags)
+    struct.pack_into("<HB", block, 6, len(keys), flags)
+    block[ENVIRONMENT_OFFSET] = DOS_ENVIRONMENTS[dos_environment]
     block[TAIL_OFFSET] = len(tail)
     block[TAIL_OFFSET + 1:TAIL_OFFSET + 1 + len(tail)] = tail
     block[TAIL_OFFSET + 1 + len(tail)] = 13
     block[KEYS_OFFSET:KEYS_OFFSET + len(keys)] = keys
-    image = bytearray(FLOPPY_BYTES)
-    image[0:len(standin)] = standin
-    image[RUN_BLOCK_LBA * SECTOR:PROGRAM_LBA * SECTOR] = block
-    image[PROGRAM_LBA * SECTOR:PROGRAM_LBA * SECTOR + len(program)] = program
+    moment = make_floppy.release_moment(FLOPPY_DATE)
     with open(path, "wb") as out:
-        out.write(image)
+        out.write(make_floppy.format_image(standin[:-SECTOR] + bytes(block), "EMU", FLOPPY_SERIAL, moment))
+    program_file = path + ".program"
+    with open(program_file, "wb") as out:
+        out.write(program)
+    make_floppy.copy_files(path, [program_file], moment, names=["VELDOR.COM"])
 
 
 def parse_report(data):
@@ -164,11 +175,12 @@ def parse_report(data):
     taken = data[p:p + 1] == b"\x01"
     key_wait_screen = data[p + 1:p + 4001] if taken else None
     key_wait_cursor = (data[p + 4001] + 1, data[p + 4002] + 1) if taken else None
-    if data[p + 4003:p + 4007] != REPORT_END:
+    if data[p + 4007:p + 4011] != REPORT_END:
         raise EmulatorError("report cut short")
+    disk_resets, cache_queries = struct.unpack_from("<HH", data, p + 4003)
     return Report(screen, (column + 1, row + 1), (start_line, end_line), mode,
                   ending, status, unsupported_ax, pauses, keys_read, status_reads, busy_reads, stdout,
-                  key_wait_screen, key_wait_cursor)
+                  key_wait_screen, key_wait_cursor, disk_resets, cache_queries)
 
 
 def make_disk_image(path, cylinders):
@@ -277,13 +289,14 @@ def run_in_pseudo_terminal(command, env, timeout, transcript):
 
 
 def run(emulator, standin, program, drives, tail="", keys=b"\r", workdir=".",
-        timeout=60, end_on_last_key=True, count_status_reads=False, processor="386"):
+        timeout=60, end_on_last_key=True, count_status_reads=False, processor="386",
+        dos_environment="plain-dos"):
     """Boots the program on the emulator and returns its Report."""
     os.makedirs(workdir, exist_ok=True)
     floppy = os.path.join(workdir, "floppy.img")
     serial_out = os.path.join(workdir, "com1.bin")
     build_floppy(floppy, standin, program, tail, keys, end_on_last_key, count_status_reads,
-                 processor)
+                 processor, dos_environment)
     if os.path.exists(serial_out):
         os.remove(serial_out)
     if emulator == "qemu":
@@ -339,6 +352,8 @@ def main():
                         help="single-step the program to count its reads of the status registers")
     parser.add_argument("--processor", choices=sorted(PUSHF_AS), default="386",
                         help="make the program's PUSHF answer as this processor's does")
+    parser.add_argument("--dos-environment", choices=sorted(DOS_ENVIRONMENTS), default="plain-dos",
+                        help="answer the DOS and multiplex calls that tell the system as this one does")
     parser.add_argument("--dump-screen", help="write the 4000 screen bytes here")
     args = parser.parse_args()
     if args.standin:
@@ -351,14 +366,16 @@ def main():
         program = f.read()
     keys = args.keys.encode("latin-1").decode("unicode_escape").encode("latin-1")
     report = run(args.emulator, standin, program, args.drive, args.tail, keys, args.workdir, args.timeout,
-                 count_status_reads=args.count_status_reads, processor=args.processor)
+                 count_status_reads=args.count_status_reads, processor=args.processor,
+                 dos_environment=args.dos_environment)
     if report.key_wait_screen:
         print(screen_text(report.key_wait_screen))
         print(f"-- at the first key read, cursor {report.key_wait_cursor}")
     print(screen_text(report.screen))
     print(f"-- {report.describe_ending()}, exit status {report.exit_status}, cursor {report.cursor}, "
           f"shape {report.cursor_shape}, mode {report.video_mode}, pauses {report.pauses}, "
-          f"keys read {report.keys_read}, status reads {report.status_reads} ({report.busy_reads} busy)")
+          f"keys read {report.keys_read}, status reads {report.status_reads} ({report.busy_reads} busy), "
+          f"disk resets {report.disk_resets}, cache queries {report.cache_queries}")
     print(f"-- stdout: {report.stdout!r}")
     if args.dump_screen:
         with open(args.dump_screen, "wb") as out:

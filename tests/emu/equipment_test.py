@@ -5,7 +5,10 @@
    to handle 1 through the teletype, the device information, keys from the
    floppy's key list, the pause count, the command tail, the exit status and
    the screen as it stood at the first key read.
-2. The IDE controllers answer the parking sequence (ataprobe.asm) the way the
+2. The stand-in answers the calls that tell the system (dosprobe.asm) as
+   plain DOS 5.00, or as the system the run names, and counts the disk resets
+   and cache queries.
+3. The IDE controllers answer the parking sequence (ataprobe.asm) the way the
    machine files qemu-*.toml and bochs-*.toml say they do.
 
 usage: equipment_test.py --emulator qemu|bochs --workdir DIR
@@ -109,6 +112,7 @@ class Equipment(unittest.TestCase):
         cls.standin = emu.assemble(os.path.join(HERE, "standin.asm"), os.path.join(build, "standin.bin"))
         cls.selftest = emu.assemble(os.path.join(HERE, "selftest.asm"), os.path.join(build, "selftest.com"))
         cls.ataprobe = emu.assemble(os.path.join(HERE, "ataprobe.asm"), os.path.join(build, "ataprobe.com"))
+        cls.dosprobe = emu.assemble(os.path.join(HERE, "dosprobe.asm"), os.path.join(build, "dosprobe.com"))
 
     def run_program(self, name, program, drives=(), tail="", keys=b""):
         return emu.run(self.emulator, self.standin, program, [emu.Drive.parse(d) for d in drives],
@@ -138,6 +142,25 @@ class Equipment(unittest.TestCase):
         self.assertEqual(report.describe_ending(), "key list ran out")
         self.assertEqual(report.keys_read, 1)
         self.assertEqual(report.stdout, b"emu self-test\r\n")
+
+    def test_stand_in_answers_as_the_system_it_is_told_to_be(self):
+        # Each system's answers differ from plain DOS's in the calls named.
+        plain = {"30": "0005 0000 0000", "3306": "0005 0000", "1600": "1600", "4680": "4680",
+                 "4A10": "4A10 0001"}
+        differences = {"plain-dos": {}, "windows-enhanced": {"1600": "0A03"},
+                       "windows-standard": {"4680": "0000"}, "windows-nt": {"3306": "3205 0000"},
+                       "os2": {"30": "0014 0000 0000"}}
+        for environment, changed in differences.items():
+            with self.subTest(environment=environment):
+                report = emu.run(self.emulator, self.standin, self.dosprobe, [], "", b"",
+                                 os.path.join(self.workdir, "dosprobe-" + environment),
+                                 dos_environment=environment)
+                answers = dict(part.strip().split(" ", 1) for part in
+                               report.stdout.decode().split("\r\n")[0].split("|") if " " in part.strip())
+                self.assertEqual(answers, dict(plain, **changed))
+                self.assertEqual((report.disk_resets, report.cache_queries), (1, 1))
+                # A function the start-up does not serve ends the test run.
+                self.assertEqual(report.describe_ending(), "unsupported INT 21h function AX=FF00h")
 
     def test_controllers_answer_as_the_machine_files_say(self):
         table = QEMU_CONTROLLERS if self.emulator == "qemu" else BOCHS_CONTROLLERS

@@ -294,24 +294,43 @@ def missing_tools(scenario):
     return [tool for tool in (EMULATOR_COMMANDS[scenario.emulator], "nasm") if shutil.which(tool) is None]
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--list", action="store_true", help="print the scenario names")
-    parser.add_argument("--veldor-com")
+# What a run on an emulator or veldor-sim may end with, short of a check.
+RUN_ERRORS = (emu.EmulatorError, AssertionError, subprocess.SubprocessError, OSError)
+
+
+def print_failures(title, failures):
+    print(f"FAIL {title}")
+    for failure in failures:
+        print("  " + failure.replace("\n", "\n  "))
+
+
+def case_arguments(description, names, program_option, workdir):
+    """The command line of a runner of named cases: --list prints the names
+    (and gives None), else the options and the chosen names, checked."""
+    parser = argparse.ArgumentParser(description=description, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--list", action="store_true", help="print the case names")
+    parser.add_argument(program_option)
     parser.add_argument("--veldor-sim")
     parser.add_argument("--machines")
-    parser.add_argument("--workdir", default="emu-scenarios")
+    parser.add_argument("--workdir", default=workdir)
     parser.add_argument("names", nargs="*")
     args = parser.parse_args()
     if args.list:
-        print(";".join(s.name for s in SCENARIOS))
+        print(";".join(names))
+        return None
+    unknown = set(args.names) - set(names)
+    if unknown:
+        parser.error(f"no case {', '.join(sorted(unknown))}")
+    if not (getattr(args, program_option[2:].replace("-", "_")) and args.veldor_sim and args.machines):
+        parser.error(f"{program_option}, --veldor-sim and --machines are needed")
+    return args
+
+
+def main():
+    args = case_arguments(__doc__, [s.name for s in SCENARIOS], "--veldor-com", "emu-scenarios")
+    if args is None:
         return 0
     chosen = [s for s in SCENARIOS if not args.names or s.name in args.names]
-    unknown = set(args.names) - {s.name for s in SCENARIOS}
-    if unknown:
-        parser.error(f"no scenario {', '.join(sorted(unknown))}")
-    if not (args.veldor_com and args.veldor_sim and args.machines):
-        parser.error("--veldor-com, --veldor-sim and --machines are needed")
     passed = failed = skipped = 0
     for scenario in chosen:
         missing = missing_tools(scenario)
@@ -321,13 +340,12 @@ def main():
             continue
         try:
             report, failures = check_scenario(scenario, args)
-        except (emu.EmulatorError, AssertionError, subprocess.SubprocessError, OSError) as error:
+        except RUN_ERRORS as error:
             report, failures = None, [str(error)]
         if failures:
             failed += 1
-            print(f"FAIL {scenario.name} ({scenario.emulator}, {scenario.machine}, tail{scenario.tail!r})")
-            for failure in failures:
-                print("  " + failure.replace("\n", "\n  "))
+            print_failures(f"{scenario.name} ({scenario.emulator}, {scenario.machine}, tail{scenario.tail!r})",
+                           failures)
         else:
             passed += 1
             print(f"ok   {scenario.name}: {scenario.road} "

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """VELDOR.TXT holds to the program: a plain DOS text of at most 78 columns,
 the project's version, the program's own messages (every one it can show),
-and the errorlevels the program really gives."""
+the messages of the boot floppy's start-up (every one of them), and the
+errorlevels the program really gives."""
 
 import re
 import sys
@@ -73,6 +74,16 @@ def messages_in_sources(source: Path) -> list:
     return [text for text in texts if has_words(text)]
 
 
+def boot_messages(source: Path) -> list:
+    """Every text the floppy's boot code shows: the db lines of boot/ that
+    hold words, without their line breaks."""
+    texts = []
+    for path in sorted((source / "boot").glob("*.inc")):
+        for line in re.findall(r'\bdb\s+(?:13,\s*10,\s*)?"([^"]+)",\s*0', path.read_text()):
+            texts.append(line)
+    return [text for text in texts if has_words(text) and " " in text]
+
+
 def exit_statuses(source: Path) -> dict:
     header = source / "run" / "exit_status.h"
     if not header.exists():
@@ -84,6 +95,8 @@ def exit_statuses(source: Path) -> dict:
 def check_messages(checks: Checks, text: str, options) -> None:
     quoted = quoted_messages(text)
     strings = [as_pattern(string) for string in program_strings(program(options.build).read_bytes())]
+    boot = boot_messages(options.source)
+    strings += [as_pattern(text) for text in boot]
     # The processor check lives in the DOS start-up; until its source is in
     # the program's folders the program cannot hold its message.
     check_in_sources = any(PROCESSOR_MESSAGE in (options.source / path).read_text(errors="replace")
@@ -97,6 +110,8 @@ def check_messages(checks: Checks, text: str, options) -> None:
     for message in messages_in_sources(options.source):
         checks.expect(any(as_pattern(message).fullmatch(quote.rstrip()) for quote in quoted),
                       f"the manual does not explain the message {message.rstrip()!r}")
+    for text in boot:
+        checks.expect(text in quoted, f"the manual does not quote the boot floppy's {text!r}")
     checks.expect(PROCESSOR_MESSAGE in quoted, "the manual does not quote the processor message")
 
 
