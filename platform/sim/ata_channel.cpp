@@ -62,6 +62,11 @@ uint8_t AtaChannel::read_odd_bus(uint8_t offset) {
   return drive.present() ? drive.read(offset) : 0;
 }
 
+uint16_t AtaChannel::read_word(uint8_t offset) {
+  AtaDrive* drive = answering_drive();
+  return offset == kRegisterData && drive != nullptr ? drive->read_data() : 0;
+}
+
 void AtaChannel::write(uint8_t offset, uint8_t value) {
   if (offset == kRegisterCommand) {
     // A command for an absent device is not executed: nothing answers it.

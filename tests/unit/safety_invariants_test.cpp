@@ -45,8 +45,8 @@ TEST_F(SafetyInvariantsTest, AccessesOutsideTheNamedTaskFileAreViolations) {
        "out 0x1F3 0xAA: port_base names the controller at 0x170"},
       {"a base naming no controller", 0x3F0, [] { port_in(0x3F7); },
        "in 0x3F7: port_base holds 0x3F0, which names no controller"},
-      {"a command other than SEEK", kSecondaryBase, [] { port_out(0x177, 0xEC); },
-       "out 0x177 0xEC: the only command the program may send is SEEK"},
+      {"a command other than SEEK and IDENTIFY", kSecondaryBase, [] { port_out(0x177, 0xEF); },
+       "out 0x177 0xEF: the only commands the program may send are SEEK (0x70) and IDENTIFY"},
   };
   for (const auto& c : cases) {
     SetUp();
