@@ -19,7 +19,7 @@ const char* const kPlaceLines[] = {
     "%s  ATAPI device (CD-ROM)\n",
     "%s  refused IDENTIFY (older drive)\n",
     "%s  gave no description\n",
-    "%s  %s %s\n    %u cylinders, %u heads, %u sectors%s\n",
+    "%s  hard disk %s, firmware %s\n    %u cylinders, %u heads, %u sectors%s\n",
 };
 
 const char kPlaceNames[] = "p1\0p2\0s1\0s2";
@@ -46,9 +46,9 @@ uint8_t list_drives() {
   if (found_disks.count == 0) {
     return report_no_disk();
   }
-  console_print("Parks them all:\nVELDOR");
+  console_print("Parks them all:\n");
   for (uint8_t disk = 1; disk <= found_disks.count; ++disk) {
-    console_print(" %s", found_disks.vector[disk]);
+    console_print(disk == 1 ? "VELDOR %s" : " %s", found_disks.vector[disk]);
   }
   console_print("\n");
   return kExitAllParked;

@@ -138,10 +138,10 @@ class IdentifyMachines(unittest.TestCase):
         listed = sim.run(["/I"], machine_name="identify-geometry", keys="", redirect=True)
         self.assertEqual(listed.status, sim.EXIT_ALL_PARKED, listed.stderr)
         self.assertEqual(listed.redirected,
-                         b"p1  TRANSLATED DISK T1.0\r\n    4092 cylinders, 16 heads, 63 sectors\r\n"
-                         b"p2  ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789ABCD REV12345\r\n"
+                         b"p1  hard disk TRANSLATED DISK, firmware T1.0\r\n    4092 cylinders, 16 heads, 63 sectors\r\n"
+                         b"p2  hard disk ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789ABCD, firmware REV12345\r\n"
                          b"    1024 cylinders, 16 heads, 63 sectors\r\n"
-                         b"s1  LARGE DISK 1.0\r\n"
+                         b"s1  hard disk LARGE DISK, firmware 1.0\r\n"
                          b"    40000 cylinders, 16 heads, 63 sectors, not parkable\r\n"
                          b"s2  no drive\r\n\r\nParks them all:\r\nVELDOR p14091 p21023\r\n")
         parked = sim.run(["/A"], machine_name="identify-geometry", keys="")

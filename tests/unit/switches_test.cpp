@@ -128,20 +128,20 @@ TEST(SwitchesTest, AnythingElseStaysAnArgumentToPark) {
 
 TEST(SwitchesTest, TheListingNamesEachPlaceAndTheCommandLineThatParksThem) {
   EXPECT_EQ(listing(mixed_machine()),
-            "p1  FIRST DISK A1\r\n"
+            "p1  hard disk FIRST DISK, firmware A1\r\n"
             "    1024 cylinders, 16 heads, 63 sectors\r\n"
             "p2  no drive\r\n"
             "s1  ATAPI device (CD-ROM)\r\n"
-            "s2  SIMULATED DISK 1.0\r\n"
+            "s2  hard disk SIMULATED DISK, firmware 1.0\r\n"
             "    615 cylinders, 4 heads, 17 sectors\r\n"
             "\r\n"
             "Parks them all:\r\n"
             "VELDOR p11023 s2614\r\n");
   EXPECT_EQ(listing(),
-            "p1  SIMULATED DISK 1.0\r\n    2000 cylinders, 16 heads, 63 sectors\r\n"
-            "p2  SIMULATED DISK 1.0\r\n    2000 cylinders, 16 heads, 63 sectors\r\n"
-            "s1  SIMULATED DISK 1.0\r\n    2000 cylinders, 16 heads, 63 sectors\r\n"
-            "s2  SIMULATED DISK 1.0\r\n    2000 cylinders, 16 heads, 63 sectors\r\n"
+            "p1  hard disk SIMULATED DISK, firmware 1.0\r\n    2000 cylinders, 16 heads, 63 sectors\r\n"
+            "p2  hard disk SIMULATED DISK, firmware 1.0\r\n    2000 cylinders, 16 heads, 63 sectors\r\n"
+            "s1  hard disk SIMULATED DISK, firmware 1.0\r\n    2000 cylinders, 16 heads, 63 sectors\r\n"
+            "s2  hard disk SIMULATED DISK, firmware 1.0\r\n    2000 cylinders, 16 heads, 63 sectors\r\n"
             "\r\nParks them all:\r\nVELDOR p11999 p21999 s11999 s21999\r\n");
 }
 
@@ -154,7 +154,7 @@ TEST(SwitchesTest, TheListingIsTextOnly) {
   EXPECT_EQ(got.cursor_start, 6);
   sim::Pc pc(mixed_machine());
   run_program(pc, {"/i"});
-  EXPECT_EQ(row_text(pc.screen(), 1), "p1  FIRST DISK A1");
+  EXPECT_EQ(row_text(pc.screen(), 1), "p1  hard disk FIRST DISK, firmware A1");
   EXPECT_EQ(row_text(pc.screen(), 9), "VELDOR p11023 s2614");
   EXPECT_EQ(pc.screen().cursor_row(), 10);
 }
