@@ -229,6 +229,9 @@ void read_drive(const TableReader& outer, const toml::node& node, const std::str
       {"busy_at_start", [&](const toml::node& value, const std::string& name) {
          drive.busy_reads_at_power_on = reader.count_or_word(value, name, "forever", sim::kForever);
        }},
+      {"identify_cylinders", [&](const toml::node& value, const std::string& name) {
+         drive.identify_cylinders = static_cast<uint32_t>(reader.integer(value, name, 0, 65535));
+       }},
       {"heads", [&](const toml::node& value, const std::string& name) {
          drive.heads = static_cast<uint16_t>(reader.integer(value, name, 0, 65535));
        }},
@@ -259,7 +262,8 @@ void read_drive(const TableReader& outer, const toml::node& node, const std::str
              value, name,
              {{"answers", sim::IdentifyAnswer::Description},
               {"aborts", sim::IdentifyAnswer::Aborts},
-              {"no-data-request", sim::IdentifyAnswer::NoDataRequest}});
+              {"no-data-request", sim::IdentifyAnswer::NoDataRequest},
+              {"packet-signature", sim::IdentifyAnswer::PacketSignature}});
        }},
   });
 }

@@ -2,7 +2,7 @@
 
 namespace {
 
-constexpr char kLowerCaseBit = 0x20;  // '?' has it already
+constexpr char kLowerCaseBit = 0x20;  // folds a letter to lower case
 
 }  // namespace
 
@@ -21,8 +21,11 @@ uint8_t command_line_kind(int argument_count, char** arguments) {
   if (argument[0] != '/') {
     return kCommandParkArguments;
   }
+  if (letter == '?') {
+    return kCommandHelp;
+  }
+  // Only letters are folded: 0x1F would fold to '?'.
   switch (letter | kLowerCaseBit) {
-    case '?':
     case 'h':
       return kCommandHelp;
     case 'i':

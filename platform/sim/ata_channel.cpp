@@ -15,10 +15,13 @@ bool slave_only(const ControllerConfig& config) {
 }
 
 // The master as the channel sees it: with PhantomMaster the absent one
-// becomes a disk that completes every command at once, on any cylinder.
+// becomes a disk that completes every SEEK at once, on any cylinder, and
+// aborts IDENTIFY.
 DriveConfig effective_master(const ControllerConfig& config) {
   if (config.absent_master == AbsentMaster::PhantomMaster && slave_only(config)) {
-    return healthy_disk(kEveryCylinder);
+    DriveConfig phantom = healthy_disk(kEveryCylinder);
+    phantom.identify = IdentifyAnswer::Aborts;
+    return phantom;
   }
   return config.master;
 }

@@ -35,7 +35,9 @@ void AtaDrive::abort_command() {
 
 void AtaDrive::offer_description() {
   uint16_t* words = description_;
-  const Geometry seeks_by{word_of(config_.cylinders), config_.heads, config_.sectors};
+  const uint32_t cylinders =
+      config_.identify_cylinders == kAsSeekLimit ? config_.cylinders : config_.identify_cylinders;
+  const Geometry seeks_by{word_of(cylinders), config_.heads, config_.sectors};
   const Geometry fixed = config_.has_default_geometry ? config_.default_geometry : seeks_by;
   words[kIdentifyConfiguration] = kFixedDisk;
   words[kIdentifyCylinders] = fixed.cylinders;
@@ -73,7 +75,8 @@ void AtaDrive::command(uint8_t code) {
   words_left_ = 0;
   if (code == kCommandIdentify) {
     dsc_from_ = 0;
-    if (config_.type == DeviceType::Cdrom) {
+    if (config_.type == DeviceType::Cdrom ||
+        config_.identify == IdentifyAnswer::PacketSignature) {
       // A packet device aborts and shows its signature.
       abort_command();
       latched_[kRegisterCylinderLow] = kAtapiSignatureLow;

@@ -38,9 +38,12 @@ enum class IdentifyAnswer : uint8_t {
   Description,    // its 256 words
   Aborts,         // as drives from before the command did
   NoDataRequest,  // clears BSY, but never asks for the words to be read
+  PacketSignature,  // aborts and shows the signature of a packet device, as a
+                    // CD-ROM does
 };
 
 constexpr size_t kModelLength = 40;
+constexpr uint32_t kAsSeekLimit = ~uint32_t{0};  // identify_cylinders: as `cylinders`
 constexpr size_t kFirmwareLength = 8;
 
 // A drive's geometry as its description gives it.
@@ -67,10 +70,12 @@ struct DriveConfig {
   uint8_t error = 0x04;         // error register with Fault::Error
   uint16_t readback = 0;        // cylinder given back with Fault::WrongReadback
   uint64_t busy_reads_at_power_on = 0;
-  // What IDENTIFY DEVICE gives. `cylinders` with `heads` and `sectors` is the
-  // geometry the drive seeks by; with `default_geometry` set it is the current
-  // translation (word 53 bit 0 set) and the default one differs.
+  // What IDENTIFY DEVICE gives. `identify_cylinders` (`cylinders` unless
+  // set) with `heads` and `sectors` is the geometry the drive seeks by; with
+  // `default_geometry` set it is the current translation (word 53 bit 0 set)
+  // and the default one is given apart.
   IdentifyAnswer identify = IdentifyAnswer::Description;
+  uint32_t identify_cylinders = kAsSeekLimit;
   uint16_t heads = 16;
   uint16_t sectors = 63;
   bool has_default_geometry = false;

@@ -109,6 +109,8 @@ TEST(SwitchesTest, AnythingElseStaysAnArgumentToPark) {
       {{"/AA"}, "invalid argument /AA"},
       {{"A"}, "invalid argument A"},
       {{"\\A"}, "invalid argument \\A"},
+      {{"/\x1f"}, "invalid argument /\x1f"},  // folded to lower case it reads "/?"
+      {{"/\x01"}, "invalid argument /\x01"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.printed);
