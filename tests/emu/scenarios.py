@@ -171,6 +171,13 @@ SCENARIOS = [
              " /A", ENTER, "each disk parked at its last cylinder, 1023",
              [(33, 10, "1023"), (33, 12, "1023"), (62, 10, "1023"), (62, 12, "1023")],
              exit_status=EXIT_ALL_PARKED, message_line=""),
+    Scenario("qemu_list_primary_master", "qemu", "qemu-primary-master",
+             ["primary.master=disk:1024"], " /I", b"",
+             "one disk; its absent slave reads 0x00, the empty secondary channel too "
+             "(the manual's example)",
+             [], exit_status=EXIT_ALL_PARKED, key_wait=False,
+             stdout=listing(QEMU_DISK, "no drive", "no controller", "no controller",
+                            command="VELDOR p11023")),
     Scenario("qemu_list_cdrom", "qemu", "qemu-cdrom",
              ["secondary.master=cdrom"], " /I", b"",
              "the CD-ROM told by its signature, nothing to park",
