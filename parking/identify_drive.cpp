@@ -13,9 +13,9 @@ namespace {
 
 // One poll reads the status at most 1 + (2^32 - kPollStart) = 1,025 times.
 constexpr uint32_t kPollStart = 0xFFFFFC00;
-// Passes of one poll and one BIOS pause each: about a second for a drive to
-// clear BSY before it is asked, ten for it to answer (a drive may spin up
-// first).
+// Passes of one poll and one BIOS pause (819 us) each: a second or two for
+// a drive to clear BSY before it is asked, ten to twenty for it to answer
+// (a drive may spin up first).
 constexpr uint16_t kReadyPasses = 1220;
 constexpr uint16_t kAnswerPasses = 12200;
 
