@@ -22,9 +22,6 @@ const char* const kPlaceLines[] = {
     "%s  hard disk %s, firmware %s\n    %u cylinders, %u heads, %u sectors%s\n",
 };
 
-const char kPlaceNames[] = "p1\0p2\0s1\0s2";
-constexpr uint8_t kPlaceNameSize = 3;
-
 // A line for every place: what the words of a description say is only
 // printed for a hard disk.
 void print_place(uint8_t place, uint8_t kind, const char* argument) {
@@ -33,7 +30,7 @@ void print_place(uint8_t place, uint8_t kind, const char* argument) {
   described_text(kIdentifyModel, kIdentifyModelWords, model);
   described_text(kIdentifyFirmware, kIdentifyFirmwareWords, firmware);
   const uint16_t* const geometry = identify_words + kIdentifyCurrentCylinders;
-  console_print(kPlaceLines[kind], kPlaceNames + kPlaceNameSize * place, model, firmware,
+  console_print(kPlaceLines[kind], place_name(place), model, firmware,
                 geometry[0], geometry[1], geometry[2],
                 argument[0] != 0 ? "" : ", not parkable");
 }

@@ -15,7 +15,11 @@ namespace {
 constexpr uint8_t kFirstSecondaryPlace = 2;
 constexpr uint16_t kParkableCylinderMax = 32767;
 
+const char kPlaceNames[] = "p1\0p2\0s1\0s2";
+
 }  // namespace
+
+const char* place_name(uint8_t place) { return kPlaceNames + (kPlaceNameLength + 1) * place; }
 
 void find_disks(PlaceReport report) {
   for (uint8_t place = 0; place < kPlaceCount; ++place) {
@@ -29,9 +33,8 @@ void find_disks(PlaceReport report) {
     found_disks.controller_answered |= kind;  // kPlaceNoController is 0
     const uint16_t cylinders = identify_words[kIdentifyCurrentCylinders];
     if (kind == kPlaceHardDisk && cylinders >= 2 && cylinders - 1U <= kParkableCylinderMax) {
-      argument[0] = primary ? 'p' : 's';
-      argument[1] = static_cast<char>('1' + (place & 1));
-      text_from_number(argument + 2, static_cast<uint16_t>(cylinders - 1));
+      text_copy(argument, place_name(place));
+      text_from_number(argument + kPlaceNameLength, static_cast<uint16_t>(cylinders - 1));
       found_disks.vector[++found_disks.count] = argument;
     }
     // The master selected again, as the channel most likely was: parking

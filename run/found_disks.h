@@ -7,6 +7,10 @@
 #include "run/run_state.h"
 
 constexpr uint8_t kPlaceCount = 4;
+constexpr uint8_t kPlaceNameLength = 2;
+
+// The place as an argument names it: "p1", "p2", "s1" or "s2".
+const char* place_name(uint8_t place);
 
 struct FoundDisks {
   uint8_t count;
