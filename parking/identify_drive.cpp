@@ -19,14 +19,17 @@ constexpr uint32_t kPollStart = 0xFFFFFC00;
 constexpr uint16_t kReadyPasses = 1220;
 constexpr uint16_t kAnswerPasses = 12200;
 
-// Waits for a status with BSY clear and, unless `wanted` is 0, one of the
-// `wanted` bits set. Gives whether it came; last_status holds it then.
-bool wait_for_status(uint16_t passes, uint8_t wanted) {
+constexpr uint8_t kSettleReads = 4;
+
+// Waits for a status with BSY clear, none of the `unwanted` bits and, unless
+// `wanted` is 0, one of the `wanted` bits. Gives whether it came;
+// last_status holds it then.
+bool wait_for_status(uint16_t passes, uint8_t wanted, uint8_t unwanted) {
   for (uint16_t pass = 0; pass < passes; ++pass) {
     drive_state.last_status = kStatusBusy;
     poll_status(kPollStart);
     const uint8_t status = drive_state.last_status;
-    if ((status & kStatusBusy) == 0 && (wanted == 0 || (status & wanted) != 0)) {
+    if ((status & (kStatusBusy | unwanted)) == 0 && (wanted == 0 || (status & wanted) != 0)) {
       return true;
     }
     bios_wait(1);
@@ -36,6 +39,14 @@ bool wait_for_status(uint16_t passes, uint8_t wanted) {
 
 uint8_t read_register(uint16_t offset) { return port_in(drive_state.port_base + offset); }
 
+// A drive may take 400 ns to show the status of a new selection or command;
+// the first reads may still give the one before. Four reads take longer.
+void settle() {
+  for (uint8_t read = 0; read < kSettleReads; ++read) {
+    read_register(kRegisterStatus);
+  }
+}
+
 }  // namespace
 
 uint8_t identify_drive() {
@@ -43,14 +54,16 @@ uint8_t identify_drive() {
     return kPlaceNoController;
   }
   write_drive_select();
-  if (!wait_for_status(kReadyPasses, 0)) {
+  settle();
+  if (!wait_for_status(kReadyPasses, 0, 0)) {
     return kPlaceBusy;
   }
   if ((drive_state.last_status & kStatusReady) == 0) {
     return kPlaceNoDrive;
   }
   port_out(drive_state.port_base + kRegisterCommand, kCommandIdentify);
-  if (!wait_for_status(kAnswerPasses, kStatusDataRequest | kStatusError)) {
+  settle();
+  if (!wait_for_status(kAnswerPasses, kStatusDataRequest | kStatusError, 0)) {
     return kPlaceNoDescription;
   }
   if ((drive_state.last_status & kStatusError) != 0) {
@@ -61,10 +74,10 @@ uint8_t identify_drive() {
   for (uint16_t word = 0; word < kIdentifyWords; ++word) {
     identify_words[word] = port_in_word(drive_state.port_base + kRegisterData);
   }
-  // A drive that still asks for reads gave something other than its
+  // A drive that goes on asking for reads gave something other than its
   // description.
-  if (!wait_for_status(kReadyPasses, 0) ||
-      (drive_state.last_status & kStatusDataRequest) != 0) {
+  settle();
+  if (!wait_for_status(kReadyPasses, 0, kStatusDataRequest)) {
     return kPlaceNoDescription;
   }
   uint16_t* const words = identify_words;

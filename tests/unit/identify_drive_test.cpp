@@ -46,16 +46,22 @@ TEST_F(IdentifyDriveTest, AHealthyDiskIsProbedSelectedAskedAndRead) {
   select(kPrimaryBase, 1, 0);
   EXPECT_EQ(identify_drive(), kPlaceHardDisk);
   const Lines lines = trace();
+  // Four status reads after the select and after the command give the
+  // drive its 400 ns to show the new status; the fifth is the wait's.
   const Lines question = {"out 0x1F3 0xAA", "in 0x1F3 0xAA", "out 0x1F3 0x55", "in 0x1F3 0x55",
-                          "out 0x1F6 0xB0", "in 0x1F7 0x50", "out 0x1F7 0xEC", "in 0x1F7 0x58"};
-  ASSERT_EQ(lines.size(), question.size() + kIdentifyWords + 1);
-  EXPECT_EQ(Lines(lines.begin(), lines.begin() + 8), question);
-  EXPECT_EQ(lines[8], "inw 0x1F0 0x0040") << "word 0: a fixed disk";
-  EXPECT_EQ(lines[9], "inw 0x1F0 0x07D0") << "word 1: 2,000 cylinders";
+                          "out 0x1F6 0xB0", "in 0x1F7 0x50", "in 0x1F7 0x50", "in 0x1F7 0x50",
+                          "in 0x1F7 0x50",  "in 0x1F7 0x50", "out 0x1F7 0xEC", "in 0x1F7 0x58",
+                          "in 0x1F7 0x58",  "in 0x1F7 0x58", "in 0x1F7 0x58", "in 0x1F7 0x58"};
+  const size_t asked = question.size();
+  ASSERT_EQ(lines.size(), asked + kIdentifyWords + 5);
+  EXPECT_EQ(Lines(lines.begin(), lines.begin() + asked), question);
+  EXPECT_EQ(lines[asked], "inw 0x1F0 0x0040") << "word 0: a fixed disk";
+  EXPECT_EQ(lines[asked + 1], "inw 0x1F0 0x07D0") << "word 1: 2,000 cylinders";
   for (size_t word = 0; word < kIdentifyWords; ++word) {
-    EXPECT_EQ(lines[8 + word].substr(0, 10), "inw 0x1F0 ") << word;
+    EXPECT_EQ(lines[asked + word].substr(0, 10), "inw 0x1F0 ") << word;
   }
-  EXPECT_EQ(lines.back(), "in 0x1F7 0x50") << "DRQ cleared after the 256th word";
+  EXPECT_EQ(Lines(lines.end() - 5, lines.end()), Lines(5, "in 0x1F7 0x50"))
+      << "DRQ cleared after the 256th word";
   EXPECT_EQ(identify_words[kIdentifyCurrentCylinders], 2000);
   EXPECT_EQ(identify_words[kIdentifyCurrentHeads], 16);
   EXPECT_EQ(identify_words[kIdentifyCurrentSectors], 63);
@@ -106,7 +112,7 @@ TEST_F(IdentifyDriveTest, ADriveThatStaysBusyIsGivenUpOnWithinBounds) {
   // About a second of pauses before the question, ten after it.
   identify_primary_master([](sim::DriveConfig& d) { d.busy_reads_at_power_on = sim::kForever; });
   EXPECT_EQ(pc().bios_waits(), 1220U);
-  EXPECT_LE(pc().status_reads(), 1220U * 1025U);
+  EXPECT_LE(pc().status_reads(), 4U + 1220U * 1025U);
   identify_primary_master([](sim::DriveConfig& d) { d.busy_reads = sim::kForever; });
   EXPECT_EQ(pc().bios_waits(), 12200U);
 }
