@@ -5,8 +5,12 @@
 # The core: freestanding, the same files for DOS and for the host.
 set(VELDOR_CORE_SOURCES
   ${VELDOR_SOURCE_ROOT}/run/argument.cpp
+  ${VELDOR_SOURCE_ROOT}/run/command_lines.cpp
   ${VELDOR_SOURCE_ROOT}/run/cursor.cpp
+  ${VELDOR_SOURCE_ROOT}/run/drive_list.cpp
   ${VELDOR_SOURCE_ROOT}/run/entry.cpp
+  ${VELDOR_SOURCE_ROOT}/run/found_disks.cpp
+  ${VELDOR_SOURCE_ROOT}/run/park_all.cpp
   ${VELDOR_SOURCE_ROOT}/run/program_records.cpp
   ${VELDOR_SOURCE_ROOT}/run/system_checks.cpp
   ${VELDOR_SOURCE_ROOT}/run/unpack_picture.cpp
@@ -15,7 +19,9 @@ set(VELDOR_CORE_SOURCES
   ${VELDOR_SOURCE_ROOT}/screens/closing_screen.cpp
   ${VELDOR_SOURCE_ROOT}/screens/status_screen.cpp
   ${VELDOR_SOURCE_ROOT}/parking/check_result.cpp
+  ${VELDOR_SOURCE_ROOT}/parking/drive_description.cpp
   ${VELDOR_SOURCE_ROOT}/parking/drive_state.cpp
+  ${VELDOR_SOURCE_ROOT}/parking/identify_drive.cpp
   ${VELDOR_SOURCE_ROOT}/parking/message_line.cpp
   ${VELDOR_SOURCE_ROOT}/parking/park_drive.cpp
   ${VELDOR_SOURCE_ROOT}/parking/probe_controller.cpp

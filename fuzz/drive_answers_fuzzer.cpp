@@ -1,5 +1,6 @@
 // Drives that answer anything: behind a fuzzer-chosen command line, every
-// read of a controller register gives a fuzzer-chosen byte. Status bytes come
+// read of a controller register gives a fuzzer-chosen byte, and every read of
+// a data register (a description after IDENTIFY) a fuzzer-chosen word. Status bytes come
 // in runs of up to kLongestRun reads, so a drive stays busy only briefly;
 // once the input is used up every register reads 0 (not busy, no seek
 // complete), and each later park runs its whole seek wait.
@@ -39,7 +40,13 @@ class Answers {
     }
   }
 
+  uint16_t word(uint16_t modelled) {
+    ++words_given_;
+    return input_.ConsumeBool() ? modelled : input_.ConsumeIntegral<uint16_t>();
+  }
+
   uint64_t given() const { return given_; }
+  uint64_t words_given() const { return words_given_; }
 
  private:
   uint8_t status() {
@@ -55,6 +62,7 @@ class Answers {
   uint8_t value_ = 0;
   uint16_t left_ = 0;
   uint64_t given_ = 0;
+  uint64_t words_given_ = 0;
 };
 
 // Reads of base+1 to base+7 of both controllers, as the trace holds them.
@@ -80,8 +88,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   pc.register_answer = [&answers](uint16_t port, uint8_t modelled) {
     return answers.answer(port, modelled);
   };
+  pc.word_answer = [&answers](uint16_t, uint16_t modelled) { return answers.word(modelled); };
   run_and_require_clean_ending(pc, machine, tail);
   // A read that the drive model answered alone fuzzes nothing.
   require(answers.given() == controller_register_reads(pc), "reads not answered by the fuzzer");
+  require(answers.words_given() ==
+              pc.trace().reads_of(kPrimaryBase) + pc.trace().reads_of(kSecondaryBase),
+          "data reads not answered by the fuzzer");
   return 0;
 }

@@ -48,11 +48,34 @@ bool invalid_argument(const char* argument) {
   return static_cast<uint16_t>(parse_decimal(number)) == 0;
 }
 
+// The command lines of one argument that name no drive.
+enum class Switch { None, Help, ListDrives, ParkAll };
+
+Switch switch_of(const std::string& tail) {
+  static ArgumentVector vector;
+  split_command_tail(tail.data(), static_cast<uint8_t>(tail.size()), program_path, &vector);
+  if (vector.count != 2) {
+    return Switch::None;
+  }
+  const std::string argument = vector.entries[1];
+  for (const char* help : {"/?", "/h", "/H", "-?", "-h"}) {
+    if (argument == help) return Switch::Help;
+  }
+  if (argument == "/i" || argument == "/I") return Switch::ListDrives;
+  if (argument == "/a" || argument == "/A") return Switch::ParkAll;
+  return Switch::None;
+}
+
 uint8_t earned_status(const std::string& tail, const FirstKeyWait& wait) {
   static ArgumentVector vector;
   split_command_tail(tail.data(), static_cast<uint8_t>(tail.size()), program_path, &vector);
-  if (vector.count <= 1) {
+  const Switch given = switch_of(tail);
+  if (vector.count <= 1 || given == Switch::Help) {
     return kExitAllParked;  // the usage path
+  }
+  if (given == Switch::ParkAll) {
+    // What the found disks' command line earns: its arguments are valid.
+    return wait.verdict_shown ? kExitNotAllParked : kExitAllParked;
   }
   for (int index = 1; index < vector.count; ++index) {
     if (invalid_argument(vector.entries[index])) {
@@ -86,6 +109,20 @@ void require_closing_screen(const sim::Pc& pc, const sim::MachineConfig& machine
   require(as_found, "cursor shape not restored");
 }
 
+// The listing, or /A with no disk to park: text only, no picture, no key.
+void require_text_only_ending(const sim::Pc& pc, const sim::MachineConfig& machine,
+                              const FirstKeyWait& wait, const RunResult& result) {
+  require(result.ending == sim::Unwind::None, "the text-only run did not end by itself");
+  require(!wait.reached, "a key was read by a text-only run");
+  const int status = result.exit_status;
+  require(status == kExitAllParked || status == kExitNotAllParked || status == kExitNoController,
+          "exit status of a text-only run", std::to_string(status));
+  const sim::Screen& screen = pc.screen();
+  require(screen.cursor_start() == machine.video.cursor_start &&
+              screen.cursor_end() == machine.video.cursor_end,
+          "a text-only run changed the cursor shape");
+}
+
 }  // namespace
 
 void require(bool condition, const char* what, const std::string& detail) {
@@ -110,6 +147,17 @@ void run_and_require_clean_ending(sim::Pc& pc, const sim::MachineConfig& machine
   };
   const RunResult result = run_program_with_tail(pc, tail);
   require(result.violation.empty(), "safety violation:", result.violation);
+  const Switch given = switch_of(tail);
+  const std::vector<uint8_t> page = pc.screen().page();
+  const bool closing = std::equal(page.begin(), page.end(), kPaintedClosingScreen.bytes);
+  if (given == Switch::ListDrives || (given == Switch::ParkAll && !closing &&
+                                      result.ending == sim::Unwind::None)) {
+    require_text_only_ending(pc, machine, wait, result);
+    if (given == Switch::ParkAll) {
+      require(result.exit_status != kExitAllParked, "/A found no disk but ended with status 0");
+    }
+    return;
+  }
   if (result.ending == sim::Unwind::ProgramExit) {
     require_controller_missing(pc, wait, result);
     return;

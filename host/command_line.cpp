@@ -66,10 +66,10 @@ constexpr char kHelpOptions[] =
 constexpr char kHelpStatuses[] =
     "\n"
     "Exit status: the program's own when it ends (its DOS errorlevel):\n"
-    "  0    the usage text, or every drive parked\n"
-    "  1    not every drive parked\n"
+    "  0    the usage text, every drive parked, or /I found a disk to park\n"
+    "  1    not every drive parked, or /I or /A found no disk to park\n"
     "  2    an invalid argument\n"
-    "  3    a controller that did not answer\n"
+    "  3    a controller that did not answer (/I, /A: neither answered)\n"
     "  4    a processor older than an 80386\n"
     "  5    Windows or OS/2 runs (a machine file's dos_environment key)\n"
     "veldor-sim's own when the program did not end:\n"

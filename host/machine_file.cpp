@@ -83,6 +83,20 @@ class TableReader {
                         word + "\"" + found(node));
   }
 
+  // A text of printable ASCII characters, at most `longest` of them.
+  std::string text(const toml::node& node, const std::string& key, size_t longest) const {
+    if (const toml::value<std::string>* text = node.as_string()) {
+      const std::string& value = text->get();
+      bool printable = value.size() <= longest;
+      for (const char character : value) {
+        printable = printable && character >= ' ' && character <= '~';
+      }
+      if (printable) return value;
+    }
+    fail(node, key, "expected a text of at most " + std::to_string(longest) +
+                        " printable ASCII characters" + found(node));
+  }
+
   template <typename Choice>
   Choice word(const toml::node& node, const std::string& key,
               const std::map<std::string, Choice>& choices) const {
@@ -211,6 +225,45 @@ void read_drive(const TableReader& outer, const toml::node& node, const std::str
        }},
       {"readback", [&](const toml::node& value, const std::string& name) {
          drive.readback = static_cast<uint16_t>(reader.integer(value, name, 0, 65535));
+       }},
+      {"busy_at_start", [&](const toml::node& value, const std::string& name) {
+         drive.busy_reads_at_power_on = reader.count_or_word(value, name, "forever", sim::kForever);
+       }},
+      {"identify_cylinders", [&](const toml::node& value, const std::string& name) {
+         drive.identify_cylinders = static_cast<uint32_t>(reader.integer(value, name, 0, 65535));
+       }},
+      {"heads", [&](const toml::node& value, const std::string& name) {
+         drive.heads = static_cast<uint16_t>(reader.integer(value, name, 0, 65535));
+       }},
+      {"sectors", [&](const toml::node& value, const std::string& name) {
+         drive.sectors = static_cast<uint16_t>(reader.integer(value, name, 0, 65535));
+       }},
+      {"default_geometry", [&](const toml::node& value, const std::string& name) {
+         const toml::array* array = value.as_array();
+         if (array == nullptr || array->size() != 3) {
+           reader.fail(value, name, "expected three integers, as in [16383, 16, 63]");
+         }
+         drive.has_default_geometry = true;
+         drive.default_geometry.cylinders =
+             static_cast<uint16_t>(reader.integer((*array)[0], name + "[0]", 0, 65535));
+         drive.default_geometry.heads =
+             static_cast<uint16_t>(reader.integer((*array)[1], name + "[1]", 0, 65535));
+         drive.default_geometry.sectors =
+             static_cast<uint16_t>(reader.integer((*array)[2], name + "[2]", 0, 65535));
+       }},
+      {"model", [&](const toml::node& value, const std::string& name) {
+         drive.model = reader.text(value, name, sim::kModelLength);
+       }},
+      {"firmware", [&](const toml::node& value, const std::string& name) {
+         drive.firmware = reader.text(value, name, sim::kFirmwareLength);
+       }},
+      {"identify", [&](const toml::node& value, const std::string& name) {
+         drive.identify = reader.word<sim::IdentifyAnswer>(
+             value, name,
+             {{"answers", sim::IdentifyAnswer::Description},
+              {"aborts", sim::IdentifyAnswer::Aborts},
+              {"no-data-request", sim::IdentifyAnswer::NoDataRequest},
+              {"packet-signature", sim::IdentifyAnswer::PacketSignature}});
        }},
   });
 }

@@ -21,6 +21,8 @@ uint8_t drive_head_byte() {
 
 }  // namespace
 
+void write_drive_select() { write_register(kRegisterDriveHead, drive_head_byte()); }
+
 void write_task_file() {
   wait_not_busy(1);
   // The features register takes the precompensation cylinder divided by 4,
@@ -33,6 +35,6 @@ void write_task_file() {
   write_register(kRegisterSectorNumber, drive_state.sector_number);
   write_register(kRegisterCylinderLow, static_cast<uint8_t>(cylinder & 0xFF));
   write_register(kRegisterCylinderHigh, static_cast<uint8_t>(cylinder >> 8));
-  write_register(kRegisterDriveHead, drive_head_byte());
+  write_drive_select();
   wait_not_busy(1);
 }

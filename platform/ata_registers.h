@@ -30,6 +30,7 @@ constexpr uint8_t kStatusBusy = 0x80;
 constexpr uint8_t kStatusReady = 0x40;
 constexpr uint8_t kStatusDriveFault = 0x20;
 constexpr uint8_t kStatusSeekComplete = 0x10;
+constexpr uint8_t kStatusDataRequest = 0x08;
 constexpr uint8_t kStatusError = 0x01;
 
 // Error register bits.
@@ -40,6 +41,30 @@ constexpr uint8_t kErrorBitTrackZeroNotFound = 0x02;
 // SEEK is 0x70; early drives took any of 0x70-0x7F as a SEEK.
 constexpr uint8_t kCommandSeek = 0x70;
 constexpr uint8_t kCommandSeekMask = 0xF0;
+
+// IDENTIFY DEVICE: the drive offers its description, 256 words, through the
+// data register. A packet (ATAPI) device aborts it and leaves its signature
+// in the cylinder registers.
+constexpr uint8_t kCommandIdentify = 0xEC;
+constexpr uint16_t kIdentifyWords = 256;
+constexpr uint8_t kAtapiSignatureLow = 0x14;
+constexpr uint8_t kAtapiSignatureHigh = 0xEB;
+
+// Words of the description.
+constexpr uint16_t kIdentifyConfiguration = 0;  // bit 15 set: not an ATA device
+constexpr uint16_t kIdentifyCylinders = 1;
+constexpr uint16_t kIdentifyHeads = 3;
+constexpr uint16_t kIdentifySectors = 6;
+constexpr uint16_t kIdentifyFirmware = 23;  // 4 words, 8 characters
+constexpr uint16_t kIdentifyFirmwareWords = 4;
+constexpr uint16_t kIdentifyModel = 27;  // 20 words, 40 characters
+constexpr uint16_t kIdentifyModelWords = 20;
+constexpr uint16_t kIdentifyValidity = 53;  // bit 0 set: words 54 to 58 hold
+constexpr uint16_t kIdentifyCurrentCylinders = 54;  // the current translation
+constexpr uint16_t kIdentifyCurrentHeads = 55;
+constexpr uint16_t kIdentifyCurrentSectors = 56;
+constexpr uint16_t kConfigurationNotAta = 0x8000;
+constexpr uint16_t kValidityCurrentGeometry = 0x0001;
 
 // Bits 7 and 5 of the drive/head byte are always set; bit 4 picks the slave.
 constexpr uint8_t kDriveHeadFixedBits = 0xA0;

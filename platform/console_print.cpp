@@ -12,6 +12,12 @@ void put_text(const char* text) {
   }
 }
 
+void put_unsigned(uint16_t magnitude) {
+  char digits[kNumberTextSize];
+  text_from_number(digits, magnitude);
+  put_text(digits);
+}
+
 // "%d" takes a 16-bit signed value; -32768 has no positive twin, so the
 // digits come from the unsigned magnitude.
 void put_decimal(int16_t value) {
@@ -20,15 +26,7 @@ void put_decimal(int16_t value) {
     standard_output_put('-');
     magnitude = static_cast<uint16_t>(0U - magnitude);
   }
-  char digits[5];
-  uint8_t count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + magnitude % 10U);
-    magnitude = static_cast<uint16_t>(magnitude / 10U);
-  } while (magnitude != 0);
-  while (count != 0) {
-    standard_output_put(digits[--count]);
-  }
+  put_unsigned(magnitude);
 }
 
 }  // namespace
@@ -44,6 +42,9 @@ void console_print(const char* format, ...) {
     const char conversion = at[1];
     if (conversion == 'd') {
       put_decimal(static_cast<int16_t>(va_arg(values, int)));
+      ++at;
+    } else if (conversion == 'u') {
+      put_unsigned(static_cast<uint16_t>(va_arg(values, unsigned)));
       ++at;
     } else if (conversion == 's') {
       const char* text = va_arg(values, const char*);

@@ -13,7 +13,8 @@ void console_clear();
 void console_clear_eol();
 uint8_t console_read_key();
 uint8_t console_text_mode();
-// Conversions: "%d" (16-bit signed) and "%s" (zero-terminated text).
+// Conversions: "%d" (16-bit signed), "%u" (16-bit unsigned) and "%s"
+// (zero-terminated text).
 void console_print(const char* format, ...);
 int32_t parse_decimal(const char* text);
 [[noreturn]] void program_exit(uint8_t status);
@@ -25,6 +26,8 @@ void bios_wait_us(uint32_t microseconds);
 
 // I/O ports and text video memory.
 uint8_t port_in(uint16_t port);
+// A 16-bit read, for the data register, which gives a word at a time.
+uint16_t port_in_word(uint16_t port);
 void port_out(uint16_t port, uint8_t value);
 void video_write(uint16_t segment, uint16_t offset, uint8_t value);
 

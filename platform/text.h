@@ -14,3 +14,7 @@ constexpr uint16_t text_length(const char* text) {
 }
 
 void text_copy(char* destination, const char* source);
+
+// The decimal digits of `value` and a zero: at most 6 bytes.
+constexpr uint8_t kNumberTextSize = 6;
+void text_from_number(char* text, uint16_t value);

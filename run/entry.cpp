@@ -6,8 +6,12 @@
 #include "platform/ata_registers.h"
 #include "platform/platform.h"
 #include "run/argument.h"
+#include "run/command_lines.h"
 #include "run/cursor.h"
+#include "run/drive_list.h"
 #include "run/exit_status.h"
+#include "run/found_disks.h"
+#include "run/park_all.h"
 #include "run/run_state.h"
 #include "run/system_checks.h"
 #include "run/usage.h"
@@ -117,6 +121,21 @@ int veldor_main(int argument_count, char** arguments) {
   // picture or port.
   const uint8_t dos_major = refuse_under_multitasker();
   flush_disk_caches(dos_major);
+  switch (command_line_kind(argument_count, arguments)) {
+    case kCommandHelp:
+      argument_count = 1;
+      break;
+    case kCommandListDrives:
+      return list_drives();
+    case kCommandParkAll:
+      argument_count = park_all_arguments(arguments[0], &arguments);
+      if (argument_count == 0) {
+        return report_no_disk();
+      }
+      break;
+    default:
+      break;
+  }
   run_state.blanked = 0;
   run_state.key = 0;
   hide_cursor();

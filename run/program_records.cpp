@@ -1,6 +1,7 @@
 #include "run/program_records.h"
 
 #include "parking/drive_state.h"
+#include "run/found_disks.h"
 #include "run/run_state.h"
 #include "run/video_target.h"
 
@@ -9,4 +10,5 @@ void load_program_records() {
   failure_count = kFailureCountAtLoad;
   run_state = kRunStateAtLoad;
   video_target = kVideoTargetAtLoad;
+  found_disks = kFoundDisksAtLoad;
 }

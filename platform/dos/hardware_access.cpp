@@ -7,6 +7,12 @@ uint8_t port_in(uint16_t port) {
   return value;
 }
 
+uint16_t port_in_word(uint16_t port) {
+  uint16_t value;
+  asm volatile("inw %w1, %0" : "=a"(value) : "Nd"(port));
+  return value;
+}
+
 void port_out(uint16_t port, uint8_t value) {
   asm volatile("outb %0, %w1" : : "a"(value), "Nd"(port));
 }

@@ -15,10 +15,13 @@ bool slave_only(const ControllerConfig& config) {
 }
 
 // The master as the channel sees it: with PhantomMaster the absent one
-// becomes a disk that completes every command at once, on any cylinder.
+// becomes a disk that completes every SEEK at once, on any cylinder, and
+// aborts IDENTIFY.
 DriveConfig effective_master(const ControllerConfig& config) {
   if (config.absent_master == AbsentMaster::PhantomMaster && slave_only(config)) {
-    return healthy_disk(kEveryCylinder);
+    DriveConfig phantom = healthy_disk(kEveryCylinder);
+    phantom.identify = IdentifyAnswer::Aborts;
+    return phantom;
   }
   return config.master;
 }
@@ -60,6 +63,11 @@ uint8_t AtaChannel::read_odd_bus(uint8_t offset) {
   }
   AtaDrive& drive = drives_[selected_];
   return drive.present() ? drive.read(offset) : 0;
+}
+
+uint16_t AtaChannel::read_word(uint8_t offset) {
+  AtaDrive* drive = answering_drive();
+  return offset == kRegisterData && drive != nullptr ? drive->read_data() : 0;
 }
 
 void AtaChannel::write(uint8_t offset, uint8_t value) {

@@ -33,6 +33,9 @@ class AtaChannel {
     return read_odd_bus(offset);
   }
   void write(uint8_t offset, uint8_t value);
+  // A 16-bit read: the data register of the selected drive; 0 where nothing
+  // answers.
+  uint16_t read_word(uint8_t offset);
 
   // The drive whose registers a read reaches, when it is a drive of its own
   // (a normal bus with the selected device present); else nullptr.

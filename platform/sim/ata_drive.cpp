@@ -4,10 +4,66 @@
 
 namespace sim {
 
+namespace {
+
+constexpr uint16_t kFixedDisk = 0x0040;  // word 0: a fixed, not removable, device
+
+// Two characters a word, high byte first, padded with blanks.
+void put_text(uint16_t* words, uint16_t count, const std::string& text) {
+  for (uint16_t at = 0; at < 2 * count; ++at) {
+    const uint8_t character = at < text.size() ? static_cast<uint8_t>(text[at]) : ' ';
+    words[at / 2] = static_cast<uint16_t>((at & 1) == 0 ? character << 8
+                                                        : words[at / 2] | character);
+  }
+}
+
+uint16_t word_of(uint32_t value) { return value > 0xFFFF ? 0xFFFF : static_cast<uint16_t>(value); }
+
+}  // namespace
+
 AtaDrive::AtaDrive(const DriveConfig& config) : config_(config) {
   busy_for_ = config.busy_reads_at_power_on;
   settled_ = kStatusReady;
   dsc_from_ = 0;
+}
+
+void AtaDrive::abort_command() {
+  settled_ = kStatusReady | kStatusError;
+  error_ = kErrorBitAborted;
+  dsc_from_ = config_.type == DeviceType::Cdrom ? kForever : 0;
+}
+
+void AtaDrive::offer_description() {
+  uint16_t* words = description_;
+  const uint32_t cylinders =
+      config_.identify_cylinders == kAsSeekLimit ? config_.cylinders : config_.identify_cylinders;
+  const Geometry seeks_by{word_of(cylinders), config_.heads, config_.sectors};
+  const Geometry fixed = config_.has_default_geometry ? config_.default_geometry : seeks_by;
+  words[kIdentifyConfiguration] = kFixedDisk;
+  words[kIdentifyCylinders] = fixed.cylinders;
+  words[kIdentifyHeads] = fixed.heads;
+  words[kIdentifySectors] = fixed.sectors;
+  put_text(words + kIdentifyFirmware, kIdentifyFirmwareWords, config_.firmware);
+  put_text(words + kIdentifyModel, kIdentifyModelWords, config_.model);
+  if (config_.has_default_geometry) {
+    words[kIdentifyValidity] = kValidityCurrentGeometry;
+    words[kIdentifyCurrentCylinders] = seeks_by.cylinders;
+    words[kIdentifyCurrentHeads] = seeks_by.heads;
+    words[kIdentifyCurrentSectors] = seeks_by.sectors;
+  }
+  words_left_ = kIdentifyWords;
+  settled_ = kStatusReady | kStatusDataRequest;
+}
+
+uint16_t AtaDrive::read_data() {
+  if (words_left_ == 0) {
+    return 0;
+  }
+  const uint16_t word = description_[kIdentifyWords - words_left_];
+  if (--words_left_ == 0) {
+    settled_ = static_cast<uint8_t>(settled_ & ~kStatusDataRequest);
+  }
+  return word;
 }
 
 void AtaDrive::command(uint8_t code) {
@@ -16,11 +72,25 @@ void AtaDrive::command(uint8_t code) {
   error_ = 0;
   dsc_from_ = config_.dsc_from;
   settled_ = kStatusReady;
+  words_left_ = 0;
+  if (code == kCommandIdentify) {
+    dsc_from_ = 0;
+    if (config_.type == DeviceType::Cdrom ||
+        config_.identify == IdentifyAnswer::PacketSignature) {
+      // A packet device aborts and shows its signature.
+      abort_command();
+      latched_[kRegisterCylinderLow] = kAtapiSignatureLow;
+      latched_[kRegisterCylinderHigh] = kAtapiSignatureHigh;
+    } else if (config_.identify == IdentifyAnswer::Aborts) {
+      abort_command();
+    } else if (config_.identify == IdentifyAnswer::Description) {
+      offer_description();
+    }
+    return;
+  }
   if (config_.type == DeviceType::Cdrom || (code & kCommandSeekMask) != kCommandSeek) {
     // A packet device, like a disk given a command it does not know, aborts.
-    settled_ = kStatusReady | kStatusError;
-    error_ = kErrorBitAborted;
-    dsc_from_ = config_.type == DeviceType::Cdrom ? kForever : 0;
+    abort_command();
     return;
   }
   const uint32_t cylinder = uint32_t{latched_[kRegisterCylinderHigh]} << 8 | latched_[kRegisterCylinderLow];

@@ -19,6 +19,9 @@ class AtaDrive {
   bool present() const { return config_.type != DeviceType::None; }
   void latch(uint8_t offset, uint8_t value) { latched_[offset] = value; }
   void command(uint8_t code);
+  // The data register: the next word of the description while DRQ shows.
+  uint16_t read_data();
+  bool data_requested() const { return words_left_ != 0; }
   VELDOR_SIM_HOT uint8_t read(uint8_t offset) {
     if (offset == kRegisterStatus) {
       return status();
@@ -40,6 +43,8 @@ class AtaDrive {
   uint64_t reads_since_command() const { return reads_; }
 
  private:
+  void abort_command();
+  void offer_description();
 
   // The hot path of every status poll: kept inline and cheap.
   VELDOR_SIM_HOT uint8_t status() {
@@ -60,6 +65,8 @@ class AtaDrive {
   uint64_t busy_for_ = 0;
   uint64_t dsc_from_ = 0;
   uint8_t settled_ = 0;
+  uint16_t description_[kIdentifyWords] = {};
+  uint16_t words_left_ = 0;  // of the description, still to be read
 };
 
 }  // namespace sim

@@ -2,9 +2,11 @@
 // IDE channels, each drive healthy by default and able to misbehave.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include <initializer_list>
+#include <string>
 
 namespace sim {
 
@@ -30,6 +32,26 @@ enum class AbsentMaster : uint8_t {
 };
 
 enum class Fault : uint8_t { None, DriveFault, Error, WrongReadback };
+
+// How a disk takes IDENTIFY DEVICE.
+enum class IdentifyAnswer : uint8_t {
+  Description,    // its 256 words
+  Aborts,         // as drives from before the command did
+  NoDataRequest,  // clears BSY, but never asks for the words to be read
+  PacketSignature,  // aborts and shows the signature of a packet device, as a
+                    // CD-ROM does
+};
+
+constexpr size_t kModelLength = 40;
+constexpr uint32_t kAsSeekLimit = ~uint32_t{0};  // identify_cylinders: as `cylinders`
+constexpr size_t kFirmwareLength = 8;
+
+// A drive's geometry as its description gives it.
+struct Geometry {
+  uint16_t cylinders = 0;
+  uint16_t heads = 0;
+  uint16_t sectors = 0;
+};
 
 // The processor family, as far as the program's start-up tells them apart.
 enum class Processor : uint8_t {
@@ -58,6 +80,18 @@ struct DriveConfig {
   uint8_t error = 0x04;         // error register with Fault::Error
   uint16_t readback = 0;        // cylinder given back with Fault::WrongReadback
   uint64_t busy_reads_at_power_on = 0;
+  // What IDENTIFY DEVICE gives. `identify_cylinders` (`cylinders` unless
+  // set) with `heads` and `sectors` is the geometry the drive seeks by; with
+  // `default_geometry` set it is the current translation (word 53 bit 0 set)
+  // and the default one is given apart.
+  IdentifyAnswer identify = IdentifyAnswer::Description;
+  uint32_t identify_cylinders = kAsSeekLimit;
+  uint16_t heads = 16;
+  uint16_t sectors = 63;
+  bool has_default_geometry = false;
+  Geometry default_geometry;
+  std::string model = "SIMULATED DISK";  // at most 40 characters
+  std::string firmware = "1.0";          // at most 8
 };
 
 struct ControllerConfig {

@@ -33,6 +33,9 @@ uint8_t Pc::port_in_checked(uint16_t port) {
     value = register_answer(port, value);
   }
   trace_.record_port(Access::In, port, value);
+  if (offset == kRegisterStatus && is_controller_port(port)) {
+    safety_.note_status(port, value);
+  }
   if (channel != nullptr && offset == kRegisterStatus && permitted && !answered) {
     start_status_run(port, value, *channel);
   }
@@ -69,6 +72,23 @@ void Pc::port_out(uint16_t port, uint8_t value) {
   if (AtaChannel* channel = channel_for(port)) {
     channel->write(static_cast<uint8_t>(port & kRegisterMask), value);
   }
+}
+
+uint16_t Pc::port_in_word(uint16_t port) {
+  end_status_run();
+  stop_when_interrupted();
+  if (!safety_.check_in_word(port)) {
+    stop_on_violation();
+  }
+  AtaChannel* channel = channel_for(port);
+  uint16_t value = channel != nullptr
+                       ? channel->read_word(static_cast<uint8_t>(port & kRegisterMask))
+                       : kFloatingWord;
+  if (word_answer && is_controller_port(port)) {
+    value = word_answer(port, value);
+  }
+  trace_.record_port(Access::InWord, port, value);
+  return value;
 }
 
 void Pc::stop_on_violation() {

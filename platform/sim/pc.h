@@ -68,6 +68,8 @@ class Pc {
     return port_in_checked(port);
   }
   void port_out(uint16_t port, uint8_t value);
+  // A 16-bit read, as of the data register; checked and traced as the others.
+  uint16_t port_in_word(uint16_t port);
   // Hands the status reads counted on the short way to their drive and to the
   // trace. Every other access of the PC does it first; the runner does it
   // when a run ends, and whoever reads the trace or a drive after driving the
@@ -78,6 +80,8 @@ class Pc {
   // model gave: a drive that may answer anything at all. The drive model
   // still sees every access.
   std::function<uint8_t(uint16_t port, uint8_t modelled)> register_answer;
+  // The same for 16-bit reads of either data register.
+  std::function<uint16_t(uint16_t port, uint16_t modelled)> word_answer;
   // Reads of either status register.
   uint64_t status_reads() const {
     return trace_.reads_of(kPrimaryBase + kRegisterStatus) +
@@ -128,6 +132,7 @@ class Pc {
 
  private:
   static constexpr uint8_t kFloatingBus = 0xFF;
+  static constexpr uint16_t kFloatingWord = 0xFFFF;
 
   // Status reads that repeat the last one, counted but not yet handed on.
   struct StatusRun {

@@ -38,6 +38,7 @@ void bios_set_cursor_shape(uint8_t start_line, uint8_t end_line) {
 void bios_wait_us(uint32_t microseconds) { pc().bios_wait(microseconds); }
 
 VELDOR_SIM_HOT uint8_t port_in(uint16_t port) { return sim::Pc::current()->port_in(port); }
+uint16_t port_in_word(uint16_t port) { return pc().port_in_word(port); }
 void port_out(uint16_t port, uint8_t value) { pc().port_out(port, value); }
 
 uint16_t dos_version() {

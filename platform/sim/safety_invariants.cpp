@@ -34,6 +34,12 @@ std::string describe(bool is_write, uint16_t port, uint8_t value) {
   return text;
 }
 
+std::string describe_word_read(uint16_t port) {
+  char text[16];
+  std::snprintf(text, sizeof text, "inw 0x%03X", port);
+  return text;
+}
+
 std::string hex(uint16_t value) {
   char text[8];
   std::snprintf(text, sizeof text, "0x%03X", value);
@@ -58,6 +64,10 @@ void SafetyInvariants::start_program(const uint16_t* port_base, bool lone_comman
   commanded_ = false;
   probed_base_ = 0;
   caches_pending_ = 0;
+  identify_base_ = 0;
+  words_left_ = 0;
+  status_base_ = 0;
+  status_seen_ = kStatusBusy;
   first_violation_.clear();
 }
 
@@ -74,6 +84,39 @@ void SafetyInvariants::note_interrupt(uint8_t interrupt, uint16_t ax, uint16_t b
   }
 }
 
+void SafetyInvariants::note_status(uint16_t port, uint8_t value) {
+  status_base_ = port & static_cast<uint16_t>(~kRegisterMask);
+  status_seen_ = value;
+}
+
+bool SafetyInvariants::check_in_word(uint16_t port) {
+  const uint16_t base = port & static_cast<uint16_t>(~kRegisterMask);
+  const std::string access = describe_word_read(port);
+  if (port_base_ != nullptr && !is_controller_base(*port_base_)) {
+    return violation(access + ": port_base holds " + hex(*port_base_) +
+                     ", which names no controller");
+  }
+  if (!is_controller_base(base) || (port & kRegisterMask) != kRegisterData) {
+    return violation(access + ": a 16-bit read is only of a data register");
+  }
+  if (port_base_ != nullptr && base != *port_base_) {
+    return violation(access + ": port_base names the controller at " + hex(*port_base_));
+  }
+  if (identify_base_ != base) {
+    return violation(access + ": the data register is read only after IDENTIFY DEVICE (0xEC)");
+  }
+  if (words_left_ == 0) {
+    return violation(access + ": more than the 256 words of one IDENTIFY DEVICE");
+  }
+  if (status_base_ != base || (status_seen_ & (kStatusBusy | kStatusDataRequest)) !=
+                                  kStatusDataRequest) {
+    return violation(access + ": the data register is read only while the status shows DRQ "
+                              "with BSY clear");
+  }
+  --words_left_;
+  return true;
+}
+
 bool SafetyInvariants::check_in(uint16_t port) {
   return check_access(port, 0, false);
 }
@@ -87,12 +130,24 @@ bool SafetyInvariants::check_out(uint16_t port, uint8_t value) {
   if (offset == kRegisterSectorNumber && value == kProbeFirstEcho) {
     probed_base_ = base;
   }
+  if (offset == kRegisterDriveHead) {
+    status_seen_ = kStatusBusy;  // the newly selected drive has shown nothing yet
+  }
   if (offset != kRegisterCommand) {
     return true;
   }
   const std::string access = describe(true, port, value);
-  if (value != kCommandSeek) {
-    return violation(access + ": the only command the program may send is SEEK (0x70)");
+  if (value != kCommandSeek && value != kCommandIdentify) {
+    return violation(access + ": the only commands the program may send are SEEK (0x70) and "
+                              "IDENTIFY DEVICE (0xEC)");
+  }
+  const bool seen_not_busy = status_base_ == base && (status_seen_ & kStatusBusy) == 0;
+  status_seen_ = kStatusBusy;
+  identify_base_ = value == kCommandIdentify ? base : 0;
+  words_left_ = value == kCommandIdentify ? kIdentifyWords : 0;
+  if (value == kCommandIdentify && !seen_not_busy) {
+    return violation(access + ": IDENTIFY DEVICE goes only to a drive whose status showed BSY "
+                              "clear since it was selected");
   }
   const bool probed = probed_base_ == base;
   const bool lone = lone_command_allowed_ && !commanded_;
@@ -100,7 +155,7 @@ bool SafetyInvariants::check_out(uint16_t port, uint8_t value) {
   commanded_ = true;
   if (!probed && !lone) {
     return violation(access + ": a second command without a new probe of the controller at " +
-                     hex(base) + " (one SEEK per park)");
+                     hex(base) + " (one command per probe)");
   }
   return true;
 }

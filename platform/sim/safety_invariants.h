@@ -2,10 +2,16 @@
 // of a simulated run:
 // - it touches only base+1 to base+7 of the controller that its port_base
 //   names, and port_base names one of the two controllers (0x1F0, 0x170);
-//   so nothing reaches a data register (base+0) or a device control
-//   register (0x3F6, 0x376);
-// - the only byte it writes to a command register is SEEK (0x70), and only
-//   once per park: each command needs a fresh probe of its controller;
+//   so nothing reaches a device control register (0x3F6, 0x376), and a data
+//   register (base+0) only as below;
+// - the only bytes it writes to a command register are SEEK (0x70) and
+//   IDENTIFY DEVICE (0xEC), each command after a fresh probe of its
+//   controller; IDENTIFY only to a drive whose status, read since it was
+//   selected, showed BSY clear;
+// - it reads the data register only with 16-bit reads, only after IDENTIFY
+//   went to that controller, only while the latest status read there shows
+//   DRQ with BSY clear, and at most 256 words for each IDENTIFY; it never
+//   writes it;
 // - it ends with one of its own exit statuses (the errorlevels), from 0 to
 //   the highest that the runner names;
 // - in a whole run, it touches no port before it had DOS write out its
@@ -54,6 +60,9 @@ class SafetyInvariants {
   // recorded and reported, and false comes back.
   bool check_in(uint16_t port);
   bool check_out(uint16_t port, uint8_t value);
+  bool check_in_word(uint16_t port);
+  // Each status byte the program is given, after the access was allowed.
+  void note_status(uint16_t port, uint8_t value);
   // At the end of a run: `ended` when the program itself ended (returned
   // from its entry or exited), with `exit_status`, which must lie from 0 to
   // `highest_exit_status`.
@@ -75,6 +84,10 @@ class SafetyInvariants {
   bool commanded_ = false;     // a command went out since the last probe
   uint16_t probed_base_ = 0;   // controller probed since the last command; 0 none
   uint8_t caches_pending_ = 0;  // the cache calls a port access still waits for
+  uint16_t identify_base_ = 0;  // where the latest command was IDENTIFY; 0 none
+  uint16_t words_left_ = 0;     // data words that IDENTIFY still lets be read
+  uint16_t status_base_ = 0;    // where the latest status was read
+  uint8_t status_seen_ = kStatusBusy;  // that status; BSY since a select or command
   std::string first_violation_;
 };
 

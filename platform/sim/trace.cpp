@@ -13,6 +13,9 @@ std::string Trace::line(const TraceEntry& entry) {
     case Access::Out:
       std::snprintf(text, sizeof text, "out 0x%03X 0x%02X", entry.port, entry.value);
       break;
+    case Access::InWord:
+      std::snprintf(text, sizeof text, "inw 0x%03X 0x%04X", entry.port, entry.value);
+      break;
     case Access::Wait:
       std::snprintf(text, sizeof text, "wait %u", entry.microseconds);
       break;
@@ -44,12 +47,18 @@ void Trace::clear() {
   open_.repeat = 0;
 }
 
+namespace {
+
+bool is_read(Access kind) { return kind == Access::In || kind == Access::InWord; }
+
+}  // namespace
+
 uint64_t Trace::reads_of(uint16_t port) const {
-  uint64_t reads = open_.repeat != 0 && open_.kind == Access::In && open_.port == port
+  uint64_t reads = open_.repeat != 0 && is_read(open_.kind) && open_.port == port
                        ? open_.repeat
                        : 0;
   for (const TraceEntry& entry : closed_) {
-    if (entry.kind == Access::In && entry.port == port) {
+    if (is_read(entry.kind) && entry.port == port) {
       reads += entry.repeat;
     }
   }

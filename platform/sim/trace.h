@@ -13,13 +13,13 @@
 namespace sim {
 
 // Interrupt: a call into DOS or the multiplex interrupt, with AX and BX as
-// the program set them.
-enum class Access : uint8_t { In, Out, Wait, Interrupt };
+// the program set them. InWord: a 16-bit read of a data register.
+enum class Access : uint8_t { In, Out, Wait, Interrupt, InWord };
 
 struct TraceEntry {
   Access kind;
-  uint16_t port;           // In, Out
-  uint8_t value;           // In, Out
+  uint16_t port;           // In, Out, InWord
+  uint16_t value;          // In, Out, InWord
   uint32_t microseconds;   // Wait
   uint64_t repeat;
   uint8_t interrupt = 0;   // Interrupt: its number and the registers
@@ -35,7 +35,7 @@ struct TraceEntry {
 
 class Trace {
  public:
-  VELDOR_SIM_HOT void record_port(Access kind, uint16_t port, uint8_t value) {
+  VELDOR_SIM_HOT void record_port(Access kind, uint16_t port, uint16_t value) {
     if (open_.repeat != 0 && open_.kind == kind && open_.port == port &&
         open_.value == value) {
       ++open_.repeat;
@@ -62,14 +62,14 @@ class Trace {
 
   std::vector<TraceEntry> entries() const;
   void clear();
-  // Reads of a port, e.g. the status registers.
+  // Reads of a port, byte or word, e.g. the status registers.
   uint64_t reads_of(uint16_t port) const;
 
   // Port accesses only, the calls of DOS left out.
   uint64_t port_accesses() const;
 
   // One line per access, as "out 0x1F3 0xAA", "in 0x1F7 0x50", "wait 819",
-  // "int 0x2F ax 0x4A10 bx 0x0001".
+  // "inw 0x1F0 0x0040", "int 0x2F ax 0x4A10 bx 0x0001".
   static std::string line(const TraceEntry& entry);
   // Every access one by one, each as its line; at most `limit` lines.
   std::vector<std::string> lines(uint64_t limit = 1000000) const;

@@ -141,6 +141,44 @@ const CASES = {
   disk_cache: { ...parkingFails("auto"), environment: "plain-dos" },
   windows_enhanced: multitasker("windows-enhanced"),
   windows_nt: multitasker("windows-nt"),
+  // The disks as DOSBox-X describes them, and the command line that would
+  // park them; the output at the prompt, no picture, no key.
+  list_two_disks: {
+    pc: { disks: [2, 4] },
+    machine: "dosbox-x-two-disks.toml",
+    tail: "/I",
+    keys: "",
+    level: LEVEL.parkedOrUsage,
+    keyWaits: 0,
+    marks: marks("final", [
+      ["p1  hard disk DOSBox-X IDE disk, firmware 8086", 1, 1],
+      ["    100 cylinders, 4 heads, 17 sectors", 1, 2],
+      ["p2  no drive", 1, 3],
+      ["s2  no drive", 1, 6],
+      ["VELDOR p199 s199", 1, 9],
+    ]),
+    cursor: [1, 10],
+  },
+  // /A names the two disks at their last cylinder; DOSBox-X refuses both
+  // SEEKs, as for the typed command line.
+  park_all_two_disks: {
+    ...parkingFails("auto"),
+    pc: { disks: [2, 4] },
+    machine: "dosbox-x-two-disks.toml",
+    tail: "/A",
+    marks: [...parkingFailsOnePrimaryDisk, ...marks(1, [[SEEK_FAILED, 45, 11]])],
+  },
+  // No disk: one line at the prompt.
+  park_all_no_ide: {
+    pc: { ide: false },
+    machine: "dosbox-x-no-ide.toml",
+    tail: "/A",
+    keys: ENTER,
+    level: LEVEL.noController,
+    keyWaits: 0,
+    marks: marks("final", [["No hard disk found.", 1, 1]]),
+    cursor: [1, 2],
+  },
 };
 
 module.exports = { CASES };

@@ -40,6 +40,17 @@ ABORTED = "Aborted command - check port or drive info."
 OLD_PROCESSOR = "VELDOR needs an 80386 or later processor."
 
 
+def listing(*places, command=None):
+    """What /I prints: a line or two for each place, then the command line."""
+    lines = [f"{name}  {what}" for name, what in zip(("p1", "p2", "s1", "s2"), places)]
+    lines += ["", "Parks them all:", command] if command else ["", "No hard disk found."]
+    return "".join(line.replace("\n", "\r\n") + "\r\n" for line in lines).encode()
+
+
+QEMU_DISK = "hard disk QEMU HARDDISK, firmware 2.5+\n    1024 cylinders, 16 heads, 63 sectors"
+BOCHS_DISK = "hard disk Generic 1234, firmware \n    20 cylinders, 16 heads, 63 sectors"
+
+
 
 @dataclasses.dataclass
 class Scenario:
@@ -147,6 +158,57 @@ SCENARIOS = [
              "PUSHF answered as on an 8086: the processor message, errorlevel 4, no port touched",
              [(1, 1, OLD_PROCESSOR + " ")], exit_status=EXIT_OLD_PROCESSOR, key_wait=False,
              message_line="", processor="8086", stdout=OLD_PROCESSOR.encode() + b"\r\n"),
+    Scenario("qemu_list_four_disks", "qemu", "qemu-four-disks",
+             ["primary.master=disk:1024", "primary.slave=disk:1024",
+              "secondary.master=disk:1024", "secondary.slave=disk:1024"],
+             " /I", b"", "the four disks listed as QEMU's drives describe themselves",
+             [], exit_status=EXIT_ALL_PARKED, key_wait=False,
+             stdout=listing(QEMU_DISK, QEMU_DISK, QEMU_DISK, QEMU_DISK,
+                            command="VELDOR p11023 p21023 s11023 s21023")),
+    Scenario("qemu_park_all_four_disks", "qemu", "qemu-four-disks",
+             ["primary.master=disk:1024", "primary.slave=disk:1024",
+              "secondary.master=disk:1024", "secondary.slave=disk:1024"],
+             " /A", ENTER, "each disk parked at its last cylinder, 1023",
+             [(33, 10, "1023"), (33, 12, "1023"), (62, 10, "1023"), (62, 12, "1023")],
+             exit_status=EXIT_ALL_PARKED, message_line=""),
+    Scenario("qemu_list_primary_master", "qemu", "qemu-primary-master",
+             ["primary.master=disk:1024"], " /I", b"",
+             "one disk; its absent slave reads 0x00, the empty secondary channel too "
+             "(the manual's example)",
+             [], exit_status=EXIT_ALL_PARKED, key_wait=False,
+             stdout=listing(QEMU_DISK, "no drive", "no controller", "no controller",
+                            command="VELDOR p11023")),
+    Scenario("qemu_list_cdrom", "qemu", "qemu-cdrom",
+             ["secondary.master=cdrom"], " /I", b"",
+             "the CD-ROM told by its signature, nothing to park",
+             [], exit_status=EXIT_NOT_ALL_PARKED, key_wait=False,
+             stdout=listing("no controller", "no controller", "ATAPI device (CD-ROM)", "no drive")),
+    Scenario("qemu_list_slave_only", "qemu", "qemu-slave-only",
+             ["primary.slave=disk:1024", "secondary.slave=disk:1024"], " /I", b"",
+             "the slaves listed; QEMU's absent masters refuse IDENTIFY",
+             [], exit_status=EXIT_ALL_PARKED, key_wait=False,
+             stdout=listing("refused IDENTIFY (older drive)", QEMU_DISK,
+                            "refused IDENTIFY (older drive)", QEMU_DISK,
+                            command="VELDOR p21023 s21023")),
+    Scenario("bochs_list_small_disk", "bochs", "bochs-small-disk",
+             ["primary.master=disk:20"], " /I", b"",
+             "Bochs's disk listed with its blank firmware revision; the secondary channel off",
+             [], exit_status=EXIT_ALL_PARKED, key_wait=False,
+             stdout=listing(BOCHS_DISK, "no drive", "no controller", "no controller",
+                            command="VELDOR p119")),
+    Scenario("bochs_park_all_small_disk", "bochs", "bochs-small-disk",
+             ["primary.master=disk:20"], " /A", ENTER, "parked at 19",
+             [(33, 10, "19 ")], exit_status=EXIT_ALL_PARKED, message_line="", busy_seen=True),
+    Scenario("bochs_list_cdrom", "bochs", "bochs-cdrom",
+             ["secondary.master=cdrom"], " /I", b"", "Bochs's CD-ROM told by its signature",
+             [], exit_status=EXIT_NOT_ALL_PARKED, key_wait=False,
+             stdout=listing("no controller", "no controller", "ATAPI device (CD-ROM)", "no drive")),
+    Scenario("bochs_list_slave_only", "bochs", "bochs-slave-only",
+             ["primary.slave=disk:20", "secondary.slave=disk:20"], " /I", b"",
+             "the slaves listed; the absent masters' status reads 0x00: no drive",
+             [], exit_status=EXIT_ALL_PARKED, key_wait=False,
+             stdout=listing("no drive", BOCHS_DISK, "no drive", BOCHS_DISK,
+                            command="VELDOR p219 s219")),
     Scenario("bochs_286", "bochs", "bochs-286",
              ["primary.master=disk:20"], " p110", ENTER,
              "PUSHF answered as on an 80286: the processor message, errorlevel 4, no port touched",

@@ -53,6 +53,18 @@ class Errors(unittest.TestCase):
             (DRIVE + "error = 0x100\n", 4, "primary.master.error", "0 to 255"),
             (DRIVE + "readback = 65536\n", 4, "primary.master.readback", "0 to 65535"),
             ("[secondary.slave]\n\n\nbusy_reads = true\n", 4, "secondary.slave.busy_reads", "boolean"),
+            (DRIVE + "busy_at_start = -3\n", 4, "primary.master.busy_at_start", '"forever"'),
+            (DRIVE + "heads = 65536\n", 4, "primary.master.heads", "0 to 65535"),
+            (DRIVE + "sectors = -1\n", 4, "primary.master.sectors", "0 to 65535"),
+            (DRIVE + "default_geometry = [1024, 16]\n", 4, "primary.master.default_geometry",
+             "three integers"),
+            (DRIVE + "default_geometry = [1024, 16, 65536]\n", 4,
+             "primary.master.default_geometry[2]", "0 to 65535"),
+            (DRIVE + 'model = "' + "M" * 41 + '"\n', 4, "primary.master.model", "at most 40"),
+            (DRIVE + 'model = "tab\\there"\n', 4, "primary.master.model", "printable ASCII"),
+            (DRIVE + 'firmware = "123456789"\n', 4, "primary.master.firmware", "at most 8"),
+            (DRIVE + "firmware = 12\n", 4, "primary.master.firmware", "found 12"),
+            (DRIVE + 'identify = "maybe"\n', 4, "primary.master.identify", '"no-data-request"'),
             ('processor = "486"\n', 1, "processor", '"8086"'),
             ("processor = 386\n", 1, "processor", "found 386"),
             ('[video]\nprocessor = "286"\n', 2, "video.processor", "unknown"),
@@ -101,6 +113,17 @@ class LeftOut(unittest.TestCase):
         # Drive 2 was left out: nothing answers when it is selected.
         missing, _ = run_machine("[primary.master]\n", ["p2100"])
         self.assertNotIn("100", missing.stdout.splitlines()[11])
+
+    def test_a_drive_describes_itself_with_defaults_and_with_its_keys(self):
+        listed, _ = run_machine("[primary.master]\n", ["/I"])
+        self.assertEqual(listed.returncode, 0, listed.stderr)
+        self.assertIn("p1  hard disk SIMULATED DISK, firmware 1.0\n    2000 cylinders, 16 heads, 63 sectors\n",
+                      listed.stdout.replace("\r", ""))
+        described, _ = run_machine(
+            DRIVE + 'cylinders = 900\nheads = 5\nsectors = 17\nmodel = "OLD ONE"\n'
+            'firmware = "V2"\n', ["/I"])
+        self.assertIn("p1  hard disk OLD ONE, firmware V2\n    900 cylinders, 5 heads, 17 sectors\n",
+                      described.stdout.replace("\r", ""))
 
     def test_a_slave_table_alone_answers_for_the_absent_master(self):
         parked, _ = run_machine("[primary.slave]\n", ["p21024"])

@@ -158,6 +158,38 @@ class MultitaskingSystem(unittest.TestCase):
                     self.assertEqual(ports != [], status == sim.EXIT_ALL_PARKED)
 
 
+class IdentifyMachines(unittest.TestCase):
+    """The machines made for the drive listing (/I) and parking them all (/A)."""
+
+    def test_refusals_list_every_kind_of_answer_and_give_nothing_to_park(self):
+        listed = sim.run(["/I"], machine_name="identify-refusals", keys="", redirect=True)
+        self.assertEqual(listed.status, sim.EXIT_NOT_ALL_PARKED, listed.stderr)
+        self.assertEqual(listed.redirected,
+                         b"p1  refused IDENTIFY (older drive)\r\np2  gave no description\r\n"
+                         b"s1  ATAPI device (CD-ROM)\r\ns2  busy, not asked\r\n\r\n"
+                         b"No hard disk found.\r\n")
+        parked = sim.run(["/A"], machine_name="identify-refusals", keys="", redirect=True)
+        self.assertEqual(parked.status, sim.EXIT_NOT_ALL_PARKED, parked.stderr)
+        self.assertEqual(parked.redirected, b"No hard disk found.\r\n")
+        self.assertEqual(parked.state["cursor_shape"], [6, 7], "no picture was shown")
+
+    def test_geometry_gives_the_translation_and_leaves_out_what_cannot_be_typed(self):
+        listed = sim.run(["/I"], machine_name="identify-geometry", keys="", redirect=True)
+        self.assertEqual(listed.status, sim.EXIT_ALL_PARKED, listed.stderr)
+        self.assertEqual(listed.redirected,
+                         b"p1  hard disk TRANSLATED DISK, firmware T1.0\r\n    4092 cylinders, 16 heads, 63 sectors\r\n"
+                         b"p2  hard disk ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789ABCD, firmware REV12345\r\n"
+                         b"    1024 cylinders, 16 heads, 63 sectors\r\n"
+                         b"s1  hard disk LARGE DISK, firmware 1.0\r\n"
+                         b"    40000 cylinders, 16 heads, 63 sectors, not parkable\r\n"
+                         b"s2  no drive\r\n\r\nParks them all:\r\nVELDOR p14091 p21023\r\n")
+        parked = sim.run(["/A"], machine_name="identify-geometry", keys="")
+        typed = sim.run(["p14091", "p21023"], machine_name="identify-geometry", keys="")
+        self.assertEqual(parked.screen.text_at(33, 10, 4), "4091")
+        self.assertEqual(parked.screen.text_at(33, 12, 4), "1023")
+        self.assertEqual(parked.screen.page, typed.screen.page)
+
+
 class MachineRoads(unittest.TestCase):
     def test_each_machine_runs_to_its_road(self):
         for road in ROADS:

@@ -2,7 +2,9 @@
 """The manual's table of arguments holds: each one, run alone on veldor-sim
 with four disks that take any cylinder, reaches the controller, the drive and
 the cylinder the table gives, shows the number the table gives, or is refused
-without a port touched."""
+without a port touched. Its example of VELDOR /I is what veldor-sim prints on
+the machine that mirrors QEMU with one disk (tests/emu/ holds that machine to
+QEMU)."""
 
 import re
 import subprocess
@@ -73,6 +75,30 @@ def check_refused(checks: Checks, argument: str, rows, trace: str) -> None:
     checks.expect(rows[23].startswith(message), f"{argument}: no {message!r} on the screen")
 
 
+LISTING_MACHINE = Path(__file__).resolve().parents[2] / "machines" / "qemu-primary-master.toml"
+
+
+def listing_example(text: str) -> str:
+    """The indented lines after the line "    VELDOR /I", up to the next text
+    that is not indented, without their indent."""
+    block = re.search(r"^    VELDOR /I\n\n(?:\S[^\n]*\n)+\n((?: {4}[^\n]*\n|\n)+?)(?=\S)", text,
+                      re.MULTILINE)
+    if not block:
+        return ""
+    return "".join(line[4:] + "\n" for line in block.group(1).rstrip("\n").split("\n"))
+
+
+def check_listing(checks: Checks, sim: str, text: str, folder: Path) -> None:
+    example = listing_example(text)
+    checks.expect(example != "", "the manual has no example of VELDOR /I")
+    out = folder / "listing.txt"
+    subprocess.run([sim, "--machine", str(LISTING_MACHINE), "--keys", "", "--redirect", str(out),
+                    "--", "/I"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
+    printed = out.read_bytes().decode("ascii").replace("\r\n", "\n")
+    checks.expect(printed == example, f"the manual's VELDOR /I shows {example!r}, "
+                                      f"veldor-sim prints {printed!r}")
+
+
 def main() -> int:
     options = arguments(__doc__)
     checks = Checks()
@@ -92,6 +118,7 @@ def main() -> int:
                 check_refused(checks, argument, screen, trace)
             else:
                 check_parks(checks, argument, row, screen, writes)
+        check_listing(checks, options.sim, text, folder)
     return checks.report(f"manual examples ({len(rows)} arguments)")
 
 

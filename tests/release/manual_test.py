@@ -46,32 +46,43 @@ def quoted_messages(text: str) -> list:
 
 
 def as_pattern(format_text: str) -> "re.Pattern":
-    """A printed text as the program's format gives it, without its line break."""
+    """A printed line as the program's format gives it, without its line break."""
     pattern = re.escape(format_text.rstrip())
-    pattern = pattern.replace("%d", "-?[0-9]+").replace("%s", ".+")
+    pattern = pattern.replace("%d", "-?[0-9]+").replace("%u", "[0-9]+").replace("%s", ".*")
     return re.compile(pattern)
 
 
 def has_words(format_text: str) -> bool:
-    return re.search("[A-Za-z]", format_text.replace("%d", "").replace("%s", "")) is not None
+    return re.search("[A-Za-z]", re.sub("%[dus]", "", format_text)) is not None
+
+
+def lines_with_words(texts) -> list:
+    """Each line of each text that has words: the manual quotes a message a
+    line at a time."""
+    return [line for text in texts for line in text.split("\n") if has_words(line)]
 
 
 def program_strings(com: bytes) -> list:
-    """The texts in VELDOR.COM that could be messages."""
+    """The lines in VELDOR.COM that could be messages."""
     runs = (run.decode() for run in re.findall(rb"[\x20-\x7e\n]{4,}", com))
-    return [run for run in runs if has_words(run)]
+    return lines_with_words(runs)
 
 
 def messages_in_sources(source: Path) -> list:
-    """Every message that the run and the parking print: not the usage text
-    (the program shows that itself) nor a bare number."""
+    """Every line that the run and the parking print, by console_print or
+    from a table of lines (kPlaceLines): not the usage text (the program
+    shows that itself) nor a bare number."""
     texts = []
     for folder in ("run", "parking"):
         for path in sorted((source / folder).glob("*.cpp")):
-            if path.name != "usage.cpp":
-                texts += re.findall(r'console_print\(\s*"((?:[^"\\]|\\.)*)"', path.read_text())
+            if path.name == "usage.cpp":
+                continue
+            code = path.read_text()
+            texts += re.findall(r'console_print\(\s*"((?:[^"\\]|\\.)*)"', code)
+            for table in re.findall(r"k\w+Lines\[\] = \{(.*?)\};", code, flags=re.DOTALL):
+                texts += re.findall(r'"((?:[^"\\]|\\.)*)"', table)
     texts = [text.encode().decode("unicode_escape") for text in texts]
-    return [text for text in texts if has_words(text)]
+    return lines_with_words(texts)
 
 
 def boot_messages(source: Path) -> list:

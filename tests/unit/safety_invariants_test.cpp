@@ -45,8 +45,8 @@ TEST_F(SafetyInvariantsTest, AccessesOutsideTheNamedTaskFileAreViolations) {
        "out 0x1F3 0xAA: port_base names the controller at 0x170"},
       {"a base naming no controller", 0x3F0, [] { port_in(0x3F7); },
        "in 0x3F7: port_base holds 0x3F0, which names no controller"},
-      {"a command other than SEEK", kSecondaryBase, [] { port_out(0x177, 0xEC); },
-       "out 0x177 0xEC: the only command the program may send is SEEK"},
+      {"a command other than SEEK and IDENTIFY", kSecondaryBase, [] { port_out(0x177, 0xEF); },
+       "out 0x177 0xEF: the only commands the program may send are SEEK (0x70) and IDENTIFY"},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -85,6 +85,91 @@ TEST_F(SafetyInvariantsTest, EachSeekNeedsAProbeOfItsController) {
   port_out(kPrimaryBase + kRegisterSectorNumber, 0x01);
   port_out(kPrimaryBase + kRegisterCommand, kCommandSeek);
   EXPECT_EQ(catcher.violations().size(), 3U);
+}
+
+// IDENTIFY DEVICE by hand: probe, select the master, read its status.
+void ask_primary_master(bool read_status_first) {
+  drive_state.port_base = kPrimaryBase;
+  port_out(kPrimaryBase + kRegisterSectorNumber, 0xAA);
+  port_out(kPrimaryBase + kRegisterDriveHead, kDriveHeadFixedBits);
+  if (read_status_first) {
+    port_in(kPrimaryBase + kRegisterStatus);
+  }
+  port_out(kPrimaryBase + kRegisterCommand, kCommandIdentify);
+}
+
+TEST_F(SafetyInvariantsTest, TheDataRegisterIsReadOnlyForTheDescriptionIdentifyOffers) {
+  const struct {
+    const char* name;
+    std::function<void()> access;
+    const char* says;  // nullptr: no violation
+  } cases[] = {
+      {"the 256 words with DRQ shown", [] {
+         ask_primary_master(true);
+         port_in(0x1F7);
+         for (int word = 0; word < 256; ++word) port_in_word(0x1F0);
+       }, nullptr},
+      {"a word without IDENTIFY", [] {
+         drive_state.port_base = kPrimaryBase;
+         port_in(0x1F7);
+         port_in_word(0x1F0);
+       }, "inw 0x1F0: the data register is read only after IDENTIFY DEVICE (0xEC)"},
+      {"a word before a status showing DRQ", [] {
+         ask_primary_master(true);
+         port_in_word(0x1F0);
+       }, "inw 0x1F0: the data register is read only while the status shows DRQ"},
+      {"a 257th word", [] {
+         ask_primary_master(true);
+         port_in(0x1F7);
+         for (int word = 0; word < 257; ++word) port_in_word(0x1F0);
+       }, "inw 0x1F0: more than the 256 words of one IDENTIFY DEVICE"},
+      {"a word after a SEEK", [] {
+         ask_primary_master(true);
+         port_in(0x1F7);
+         port_out(0x1F3, 0xAA);
+         port_out(0x1F7, kCommandSeek);
+         port_in(0x1F7);
+         port_in_word(0x1F0);
+       }, "inw 0x1F0: the data register is read only after IDENTIFY DEVICE (0xEC)"},
+      {"a word of the other controller", [] {
+         ask_primary_master(true);
+         port_in(0x1F7);
+         port_in_word(0x170);
+       }, "inw 0x170: port_base names the controller at 0x1F0"},
+      {"a word of another register", [] {
+         ask_primary_master(true);
+         port_in(0x1F7);
+         port_in_word(0x1F7);
+       }, "inw 0x1F7: a 16-bit read is only of a data register"},
+      {"a byte of the data register", [] {
+         ask_primary_master(true);
+         port_in(0x1F7);
+         port_in(0x1F0);
+       }, "in 0x1F0: outside base+1 to base+7"},
+      {"IDENTIFY with no status read since the select", [] { ask_primary_master(false); },
+       "out 0x1F7 0xEC: IDENTIFY DEVICE goes only to a drive whose status showed BSY clear"},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    const ViolationCatcher catcher;
+    c.access();
+    if (c.says == nullptr) {
+      EXPECT_TRUE(catcher.violations().empty()) << c.name << ": " << catcher.violations()[0];
+      continue;
+    }
+    ASSERT_EQ(catcher.violations().size(), 1U) << c.name;
+    EXPECT_TRUE(mentions(catcher.violations()[0], c.says)) << catcher.violations()[0];
+  }
+}
+
+TEST_F(SafetyInvariantsTest, IdentifyGoesOnlyToADriveThatShowedItselfNotBusy) {
+  sim::MachineConfig machine = sim::default_machine();
+  machine.primary.master.busy_reads_at_power_on = 3;
+  boot(machine);
+  const ViolationCatcher catcher;
+  ask_primary_master(true);
+  ASSERT_EQ(catcher.violations().size(), 1U);
+  EXPECT_TRUE(mentions(catcher.violations()[0], "BSY clear since it was selected"));
 }
 
 TEST_F(SafetyInvariantsTest, ARepeatedStatusReadIsCheckedAgainstTheCurrentPortBase) {

@@ -1,0 +1,52 @@
+#include "run/drive_list.h"
+
+#include "parking/drive_description.h"
+#include "parking/identify_drive.h"
+#include "platform/ata_registers.h"
+#include "platform/platform.h"
+#include "run/exit_status.h"
+#include "run/found_disks.h"
+
+namespace {
+
+// By kind of place: the place as its argument names it, then what stands
+// there; a hard disk's line also takes its model, firmware revision and
+// geometry, and whether it can be parked.
+const char* const kPlaceLines[] = {
+    "%s  no controller\n",
+    "%s  no drive\n",
+    "%s  busy, not asked\n",
+    "%s  ATAPI device (CD-ROM)\n",
+    "%s  refused IDENTIFY (older drive)\n",
+    "%s  gave no description\n",
+    "%s  hard disk %s, firmware %s\n    %u cylinders, %u heads, %u sectors%s\n",
+};
+
+// A line for every place: what the words of a description say is only
+// printed for a hard disk.
+void print_place(uint8_t place, uint8_t kind, const char* argument) {
+  char model[2 * kIdentifyModelWords + 1];
+  char firmware[2 * kIdentifyFirmwareWords + 1];
+  described_text(kIdentifyModel, kIdentifyModelWords, model);
+  described_text(kIdentifyFirmware, kIdentifyFirmwareWords, firmware);
+  const uint16_t* const geometry = identify_words + kIdentifyCurrentCylinders;
+  console_print(kPlaceLines[kind], place_name(place), model, firmware,
+                geometry[0], geometry[1], geometry[2],
+                argument[0] != 0 ? "" : ", not parkable");
+}
+
+}  // namespace
+
+uint8_t list_drives() {
+  find_disks(print_place);
+  console_print("\n");
+  if (found_disks.count == 0) {
+    return report_no_disk();
+  }
+  console_print("Parks them all:\n");
+  for (uint8_t disk = 1; disk <= found_disks.count; ++disk) {
+    console_print(disk == 1 ? "VELDOR %s" : " %s", found_disks.vector[disk]);
+  }
+  console_print("\n");
+  return kExitAllParked;
+}

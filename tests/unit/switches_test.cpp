@@ -1,0 +1,295 @@
+// The command lines of one switch, whole runs from load to exit: /? and its
+// spellings show the usage, /I lists the drives on standard output, /A parks
+// every hard disk found at its last cylinder as the typed command line would.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/runner.h"
+#include "platform/ata_registers.h"
+#include "screens/screen_images.h"
+#include "support/screen_text.h"
+
+namespace {
+
+using Arguments = std::vector<std::string>;
+using Lines = std::vector<std::string>;
+
+// What one run left behind, for comparing two runs.
+struct Outcome {
+  RunResult result;
+  std::vector<uint8_t> page;
+  int cursor_column;
+  int cursor_row;
+  uint8_t cursor_start;
+  Lines trace;
+  std::string printed;  // standard output, when redirected
+};
+
+Outcome run(const Arguments& arguments, const std::string& keys,
+            const sim::MachineConfig& machine = sim::default_machine(), bool redirect = false) {
+  sim::Pc pc(machine);
+  pc.type(keys);
+  if (redirect) {
+    pc.redirect_output();
+  }
+  Outcome outcome;
+  outcome.result = run_program(pc, arguments);
+  pc.flush_status_reads();
+  outcome.page = pc.screen().page();
+  outcome.cursor_column = pc.screen().cursor_column();
+  outcome.cursor_row = pc.screen().cursor_row();
+  outcome.cursor_start = pc.screen().cursor_start();
+  outcome.trace = pc.trace().lines();
+  outcome.printed = pc.redirected_text();
+  return outcome;
+}
+
+std::string listing(const sim::MachineConfig& machine = sim::default_machine()) {
+  return run({"/I"}, "", machine, true).printed;
+}
+
+bool asks(const Outcome& outcome) {
+  for (const std::string& line : outcome.trace) {
+    if (line == "out 0x1F7 0xEC" || line == "out 0x177 0xEC") return true;
+  }
+  return false;
+}
+
+void expect_same_screens(const Outcome& got, const Outcome& want) {
+  EXPECT_EQ(got.result.ending, want.result.ending);
+  EXPECT_EQ(got.result.exit_status, want.result.exit_status);
+  EXPECT_TRUE(got.page == want.page) << "the screens differ";
+  EXPECT_EQ(got.cursor_column, want.cursor_column);
+  EXPECT_EQ(got.cursor_row, want.cursor_row);
+  EXPECT_EQ(got.cursor_start, want.cursor_start);
+}
+
+// A machine with a kind of place at each place.
+sim::MachineConfig mixed_machine() {
+  sim::MachineConfig machine = sim::default_machine();
+  machine.primary.master.cylinders = 1024;
+  machine.primary.master.model = "FIRST DISK";
+  machine.primary.master.firmware = "A1";
+  machine.primary.slave = sim::DriveConfig{};
+  machine.secondary.master.type = sim::DeviceType::Cdrom;
+  machine.secondary.slave.cylinders = 615;
+  machine.secondary.slave.heads = 4;
+  machine.secondary.slave.sectors = 17;
+  return machine;
+}
+
+TEST(SwitchesTest, HelpIsTheUsageOfAnEmptyCommandLine) {
+  for (const char* keys : {"", "\r"}) {
+    const Outcome usage = run({}, keys);
+    for (const char* help : {"/?", "/h", "/H", "-?", "-h"}) {
+      SCOPED_TRACE(std::string(help) + " keys " + std::to_string(std::string(keys).size()));
+      const Outcome got = run({help}, keys);
+      expect_same_screens(got, usage);
+      EXPECT_TRUE(got.trace.empty());
+    }
+  }
+}
+
+TEST(SwitchesTest, AnythingElseStaysAnArgumentToPark) {
+  // Each is refused as before: the status screen with "invalid argument",
+  // the key wait, errorlevel 2, and no drive asked.
+  const struct {
+    Arguments arguments;
+    const char* printed;
+  } cases[] = {
+      {{"/A", "p11024"}, "invalid argument /A"},
+      {{"/I", "p11024"}, "invalid argument /I"},
+      {{"/?", "/?"}, "invalid argument /?"},
+      {{"p11024", "/A"}, "invalid argument /A"},
+      {{"-H"}, "invalid argument -H"},
+      {{"/X"}, "invalid argument /X"},
+      {{"/AA"}, "invalid argument /AA"},
+      {{"A"}, "invalid argument A"},
+      {{"\\A"}, "invalid argument \\A"},
+      {{"/\x1f"}, "invalid argument /\x1f"},  // folded to lower case it reads "/?"
+      {{"/\x01"}, "invalid argument /\x01"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.printed);
+    const Outcome got = run(c.arguments, "");
+    EXPECT_FALSE(asks(got));
+    sim::Pc pc;
+    pc.redirect_output();
+    pc.type("\r");
+    run_program(pc, c.arguments);
+    EXPECT_NE(pc.redirected_text().find(std::string(c.printed) + " \r\n"), std::string::npos);
+    const Outcome ended = run(c.arguments, "\r");
+    EXPECT_EQ(ended.result.exit_status, 2);
+    EXPECT_TRUE(ended.page == std::vector<uint8_t>(kPaintedClosingScreen.bytes,
+                                                   kPaintedClosingScreen.bytes + 4000));
+  }
+}
+
+TEST(SwitchesTest, TheListingNamesEachPlaceAndTheCommandLineThatParksThem) {
+  EXPECT_EQ(listing(mixed_machine()),
+            "p1  hard disk FIRST DISK, firmware A1\r\n"
+            "    1024 cylinders, 16 heads, 63 sectors\r\n"
+            "p2  no drive\r\n"
+            "s1  ATAPI device (CD-ROM)\r\n"
+            "s2  hard disk SIMULATED DISK, firmware 1.0\r\n"
+            "    615 cylinders, 4 heads, 17 sectors\r\n"
+            "\r\n"
+            "Parks them all:\r\n"
+            "VELDOR p11023 s2614\r\n");
+  EXPECT_EQ(listing(),
+            "p1  hard disk SIMULATED DISK, firmware 1.0\r\n    2000 cylinders, 16 heads, 63 sectors\r\n"
+            "p2  hard disk SIMULATED DISK, firmware 1.0\r\n    2000 cylinders, 16 heads, 63 sectors\r\n"
+            "s1  hard disk SIMULATED DISK, firmware 1.0\r\n    2000 cylinders, 16 heads, 63 sectors\r\n"
+            "s2  hard disk SIMULATED DISK, firmware 1.0\r\n    2000 cylinders, 16 heads, 63 sectors\r\n"
+            "\r\nParks them all:\r\nVELDOR p11999 p21999 s11999 s21999\r\n");
+}
+
+TEST(SwitchesTest, TheListingIsTextOnly) {
+  // No picture, no key, the cursor as found; on the console the text goes
+  // where the cursor stood.
+  const Outcome got = run({"/i"}, "", mixed_machine());
+  EXPECT_EQ(got.result.ending, sim::Unwind::None);
+  EXPECT_EQ(got.result.exit_status, 0);
+  EXPECT_EQ(got.cursor_start, 6);
+  sim::Pc pc(mixed_machine());
+  run_program(pc, {"/i"});
+  EXPECT_EQ(row_text(pc.screen(), 1), "p1  hard disk FIRST DISK, firmware A1");
+  EXPECT_EQ(row_text(pc.screen(), 9), "VELDOR p11023 s2614");
+  EXPECT_EQ(pc.screen().cursor_row(), 10);
+}
+
+TEST(SwitchesTest, ACylinderCountTheArgumentCannotTakeIsNoArgument) {
+  const struct {
+    uint32_t cylinders;
+    const char* geometry;
+    const char* command;
+  } cases[] = {
+      {2, "2 cylinders, 16 heads, 63 sectors\r\n", "VELDOR p11"},
+      {32768, "32768 cylinders, 16 heads, 63 sectors\r\n", "VELDOR p132767"},
+      {32769, "32769 cylinders, 16 heads, 63 sectors, not parkable\r\n", nullptr},
+      {65535, "65535 cylinders, 16 heads, 63 sectors, not parkable\r\n", nullptr},
+      {1, "1 cylinders, 16 heads, 63 sectors, not parkable\r\n", nullptr},
+      {0, "0 cylinders, 16 heads, 63 sectors, not parkable\r\n", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cylinders);
+    sim::MachineConfig machine;
+    machine.primary.bus = sim::Bus::Normal;
+    machine.primary.master = sim::healthy_disk(c.cylinders);
+    const Outcome got = run({"/I"}, "", machine, true);
+    EXPECT_NE(got.printed.find(c.geometry), std::string::npos) << got.printed;
+    if (c.command != nullptr) {
+      EXPECT_NE(got.printed.find(std::string(c.command) + "\r\n"), std::string::npos);
+      EXPECT_EQ(got.result.exit_status, 0);
+    } else {
+      EXPECT_NE(got.printed.find("\r\nNo hard disk found.\r\n"), std::string::npos);
+      EXPECT_EQ(got.result.exit_status, 1);
+    }
+  }
+}
+
+TEST(SwitchesTest, TheErrorlevelSaysWhetherADiskWasFound) {
+  sim::MachineConfig no_disk = mixed_machine();
+  no_disk.primary.master.identify = sim::IdentifyAnswer::Aborts;
+  no_disk.secondary.slave.busy_reads_at_power_on = sim::kForever;
+  sim::MachineConfig no_controllers;
+  sim::MachineConfig secondary_only;
+  secondary_only.secondary = sim::default_machine().secondary;
+  const struct {
+    const char* name;
+    const sim::MachineConfig& machine;
+    int exit_status;
+  } cases[] = {
+      {"disks", mixed_machine(), 0},
+      {"a disk on the secondary controller only", secondary_only, 0},
+      {"controllers but no disk", no_disk, 1},
+      {"no controller", no_controllers, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(run({"/I"}, "", c.machine, true).result.exit_status, c.exit_status);
+    const Outcome parked = run({"/A"}, "\r", c.machine, true);
+    EXPECT_EQ(parked.result.exit_status, c.exit_status);
+    if (c.exit_status != 0) {
+      EXPECT_EQ(parked.printed, "No hard disk found.\r\n");
+      EXPECT_EQ(parked.cursor_start, 6) << "no picture, the cursor untouched";
+      EXPECT_EQ(parked.page, sim::Pc(c.machine).screen().page());
+    }
+  }
+  EXPECT_EQ(listing(no_disk),
+            "p1  refused IDENTIFY (older drive)\r\np2  no drive\r\n"
+            "s1  ATAPI device (CD-ROM)\r\ns2  busy, not asked\r\n\r\nNo hard disk found.\r\n");
+  EXPECT_EQ(listing(no_controllers),
+            "p1  no controller\r\np2  no controller\r\ns1  no controller\r\n"
+            "s2  no controller\r\n\r\nNo hard disk found.\r\n");
+}
+
+Lines without_status_values(Lines lines) {
+  for (std::string& line : lines) {
+    if (line.rfind("in 0x1F7 ", 0) == 0 || line.rfind("in 0x177 ", 0) == 0) {
+      line.resize(8);
+    }
+  }
+  return lines;
+}
+
+// The command line the listing offers, as arguments.
+Arguments offered(const sim::MachineConfig& machine) {
+  const std::string text = listing(machine);
+  const size_t at = text.find("VELDOR ");
+  Arguments arguments;
+  std::string rest = text.substr(at + 7, text.size() - at - 9);
+  for (size_t space; (space = rest.find(' ')) != std::string::npos; rest = rest.substr(space + 1)) {
+    arguments.push_back(rest.substr(0, space));
+  }
+  arguments.push_back(rest);
+  return arguments;
+}
+
+TEST(SwitchesTest, ParkingAllIsTheOfferedCommandLineTyped) {
+  sim::MachineConfig failing = mixed_machine();
+  failing.secondary.slave.fault = sim::Fault::Error;
+  sim::MachineConfig slave_only;
+  slave_only.primary.bus = sim::Bus::Normal;
+  slave_only.primary.slave = sim::healthy_disk(969);
+  const struct {
+    const char* name;
+    const sim::MachineConfig& machine;
+    Arguments typed;
+  } cases[] = {
+      {"four disks", sim::default_machine(), {"p11999", "p21999", "s11999", "s21999"}},
+      {"a place of each kind", mixed_machine(), {"p11023", "s2614"}},
+      {"a disk that fails its SEEK", failing, {"p11023", "s2614"}},
+      {"a slave without a master", slave_only, {"p2968"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(offered(c.machine), c.typed);
+    for (const char* keys : {"", "\r", " \r", "  "}) {
+      const Outcome typed = run(c.typed, keys, c.machine);
+      const Outcome parked = run({"/a"}, keys, c.machine);
+      expect_same_screens(parked, typed);
+      // After the questions the ports see what the typed command line gives
+      // them; only a status read before a select may find another drive
+      // selected than on a fresh PC.
+      ASSERT_GE(parked.trace.size(), typed.trace.size());
+      EXPECT_EQ(without_status_values(Lines(
+                    parked.trace.end() - static_cast<long>(typed.trace.size()), parked.trace.end())),
+                without_status_values(typed.trace));
+    }
+  }
+}
+
+TEST(SwitchesTest, ParkingAllOnTheFourDiskPcParksEachAtItsLastCylinder) {
+  sim::Pc pc;
+  run_program(pc, {"/A"});
+  for (const auto& [column, row] : {std::pair{33, 10}, {33, 12}, {62, 10}, {62, 12}}) {
+    EXPECT_EQ(text_at(pc.screen(), column, row, 5), "1999 ") << column << "," << row;
+  }
+  EXPECT_EQ(row_text(pc.screen(), 25), "") << "no verdict";
+}
+
+}  // namespace
