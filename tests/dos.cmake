@@ -17,12 +17,12 @@ if(TARGET veldor_com)
             --com ${CMAKE_BINARY_DIR}/dos/VELDOR.COM --elf ${CMAKE_BINARY_DIR}/dos/VELDOR.elf
             --source ${PROJECT_SOURCE_DIR} --cxx ${VELDOR_DOS_CXX})
   set_tests_properties(dos.processor_check_is_8086_code PROPERTIES TIMEOUT 60 LABELS dos)
-  # The size the documents give is the built file's.
+  # The sizes the documents give are the built file's and its parts'.
   get_property(com_max_size GLOBAL PROPERTY VELDOR_COM_MAX_SIZE)
   add_test(NAME dos.documented_size
     COMMAND ${VELDOR_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/dos/documented_size_test.py
-            --com ${CMAKE_BINARY_DIR}/dos/VELDOR.COM --source ${PROJECT_SOURCE_DIR}
-            --max-size ${com_max_size})
+            --com ${CMAKE_BINARY_DIR}/dos/VELDOR.COM --elf ${CMAKE_BINARY_DIR}/dos/VELDOR.elf
+            --cxx ${VELDOR_DOS_CXX} --source ${PROJECT_SOURCE_DIR} --max-size ${com_max_size})
   set_tests_properties(dos.documented_size PROPERTIES TIMEOUT 60 LABELS dos)
   set(dosbox_checks ${CMAKE_CURRENT_SOURCE_DIR}/dos/dosbox_checks.py)
   execute_process(

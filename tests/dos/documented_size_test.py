@@ -1,56 +1,119 @@
 #!/usr/bin/env python3
-"""The sizes the documents give for VELDOR.COM are the built file's and the
-build's limit. A change to the program that makes it larger or smaller fails
-here with the figure to write, so that updating the documents is one edit."""
+"""The sizes the documents give for VELDOR.COM and its parts are the built
+file's, the build's limit and the toolchain that made them. A change to the
+program that makes it larger or smaller fails here with the figure to write,
+so that updating the documents is one edit."""
 
 import argparse
 import re
+import subprocess
 import sys
 from pathlib import Path
 
-# Where the documents state the program's size: "VELDOR.COM is 4,894 bytes"
-# (bold or not), and the limit: "outgrows 6,144 bytes".
-SIZE_STATEMENT = re.compile(r"VELDOR\.COM is\W*([\d,]+) bytes")
-LIMIT_STATEMENT = re.compile(r"outgrows ([\d,]+) bytes|budget of ([\d,]+)")
+from processor_check_test import LOAD_ADDRESS, symbols
+
 DOCUMENTS = ["README.md", "docs/*.md", "release/VELDOR.TXT.in"]
 
 
-def documents(source: Path):
-    for pattern in DOCUMENTS:
-        yield from sorted(source.glob(pattern))
+class Figure:
+    """A statement the documents make, as a pattern whose groups are its
+    figures, and the figures the build gives for them. `required` names the
+    document that states it, so that a rewording that hides it from the
+    pattern fails too."""
+
+    def __init__(self, what, pattern, values, required=None):
+        self.what = what
+        # A blank in the pattern is any white space: a statement may be
+        # broken across lines.
+        self.pattern = re.compile(pattern.replace(" ", r"\s+"))
+        self.values = tuple(values)
+        self.required = required
+
+
+def written(value) -> str:
+    """A figure as the documents write it: 5,142; 2.40."""
+    return f"{value:,}" if isinstance(value, int) else str(value)
+
+
+def same(stated: str, value) -> bool:
+    if isinstance(value, int):
+        return stated.replace(",", "").isdigit() and int(stated.replace(",", "")) == value
+    return stated == value
+
+
+def corrected(match, values) -> str:
+    """The matched statement with the build's figures written in."""
+    text, end = "", match.start()
+    for group, value in enumerate(values, start=1):
+        text += match.string[end:match.start(group)] + written(value)
+        end = match.end(group)
+    return text + match.string[end:match.end()]
+
+
+def toolchain(cxx: str):
+    """(g++ major.minor, binutils major.minor) of the compiler that built the file."""
+    def run(*command):
+        return subprocess.run(command, capture_output=True, text=True, check=True).stdout
+    compiler = re.match(r"\d+\.\d+", run(cxx, "-dumpfullversion").strip()).group(0)
+    linker = run(cxx, "-print-prog-name=ld").strip()
+    binutils = re.search(r"(\d+\.\d+)\S*\s*$", run(linker, "--version").splitlines()[0]).group(1)
+    return compiler, binutils
+
+
+def figures(options) -> list:
+    image = options.com.read_bytes()
+    at = symbols(str(options.elf))
+    message = at["old_processor_message"] - LOAD_ADDRESS
+    return [
+        # "VELDOR.COM is 5,142 bytes" (bold or not).
+        Figure("the size of VELDOR.COM", r"VELDOR\.COM is\W*([\d,]+) bytes", [len(image)],
+               "docs/dos-build.md"),
+        Figure("the toolchain the size is measured with", r"g\+\+ ([\d.]+), binutils ([\d.]+)",
+               toolchain(options.cxx), "docs/dos-build.md"),
+        Figure("the build's limit", r"outgrows ([\d,]+) bytes", [options.max_size]),
+        Figure("the build's limit", r"budget of ([\d,]+)", [options.max_size]),
+        Figure("the build's limit", r"under (\d+) KiB", [options.max_size // 1024], "README.md"),
+        # The processor check runs from the file's first byte to the start-up;
+        # its text is DOS's print string, up to and with its '$'.
+        Figure("the size of the processor check", r"(\d+) bytes of code and (\d+) of text",
+               [at["processor_check_passed"] - at["_start"],
+                image.index(b"$", message) + 1 - message], "docs/dos-build.md"),
+        Figure("the uninitialised data", r"([\d,]+) bytes of zeroed data",
+               [at["__bss_end"] - at["__bss_start"]], "docs/dos-build.md"),
+    ]
 
 
 def main() -> int:
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--com", required=True, type=Path)
+    parser.add_argument("--elf", required=True, type=Path)
+    parser.add_argument("--cxx", required=True)
     parser.add_argument("--source", required=True, type=Path)
     parser.add_argument("--max-size", required=True, type=int)
     options = parser.parse_args()
-    size = options.com.stat().st_size
     failures = []
-    stated = 0
-    for document in documents(options.source):
-        name = document.relative_to(options.source)
-        text = document.read_text(encoding="utf-8")
-        for number, line in ((match.group(1), text.count("\n", 0, match.start()) + 1)
-                             for match in SIZE_STATEMENT.finditer(text)):
-            stated += 1
-            if int(number.replace(",", "")) != size:
-                failures.append(f"{name}:{line} says VELDOR.COM is {number} bytes; the build "
-                                f"makes {size:,}: write {size:,} there")
-        for match in LIMIT_STATEMENT.finditer(text):
-            number = match.group(1) or match.group(2)
-            line = text.count("\n", 0, match.start()) + 1
-            if int(number.replace(",", "")) != options.max_size:
-                failures.append(f"{name}:{line} gives the limit as {number} bytes; the build's "
-                                f"is {options.max_size:,}: write {options.max_size:,} there")
-    if stated == 0:
-        failures.append("no document states the size of VELDOR.COM any more "
-                        "(docs/dos-build.md did, as \"VELDOR.COM is N bytes\")")
+    texts = {document.relative_to(options.source).as_posix(): document.read_text(encoding="utf-8")
+             for pattern in DOCUMENTS for document in sorted(options.source.glob(pattern))}
+    for figure in figures(options):
+        stated_in = set()
+        for name, text in texts.items():
+            for match in figure.pattern.finditer(text):
+                stated_in.add(name)
+                if all(same(match.group(group), value)
+                       for group, value in enumerate(figure.values, start=1)):
+                    continue
+                line = text.count("\n", 0, match.start()) + 1
+                failures.append(f"{name}:{line} says \"{match.group(0)}\" for {figure.what}; "
+                                f"the build gives \"{corrected(match, figure.values)}\": write that there")
+        if figure.required and figure.required not in stated_in:
+            failures.append(f"{figure.required} no longer states {figure.what} in the form this "
+                            f"test reads ({figure.pattern.pattern}): keep that form, or change the "
+                            f"pattern in {Path(__file__).name}")
     for failure in failures:
         print(f"FAIL: {failure}")
     if not failures:
-        print(f"ok: the documents give VELDOR.COM as {size:,} bytes")
+        print(f"ok: the documents give VELDOR.COM as {len(options.com.read_bytes()):,} bytes, "
+              f"and its parts, limit and toolchain as the build does")
     return 1 if failures else 0
 
 

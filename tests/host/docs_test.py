@@ -66,6 +66,25 @@ class Documents(unittest.TestCase):
                                  completed.stderr)
                 self.assertIn(f"`{name}`", document)
 
+    def test_figures_quoted_from_settings_are_the_settings(self):
+        cases = [
+            # (document, its statement of the figure, source, the setting there)
+            (("docs", "testing.md"), r"runs each for\s+([\d,]+) runs",
+             ("tests", "fuzz.cmake"), r"set\(VELDOR_FUZZ_RUNS (\d+)"),
+            (("docs", "architecture.md"), r"at most\s+([\d,]+) bytes",
+             ("boot", "start_up.inc"), r"PROGRAM_MAX_BYTES\s+equ\s+(\w+)"),
+        ]
+        for document, statement, source, setting in cases:
+            with self.subTest(document=os.path.join(*document)):
+                text = read(*document)
+                stated = re.search(statement, text)
+                self.assertTrue(stated, f"{os.path.join(*document)} no longer says {statement}")
+                value = int(re.search(setting, read(*source)).group(1), 0)
+                line = text.count("\n", 0, stated.start()) + 1
+                self.assertEqual(int(stated.group(1).replace(",", "")), value,
+                                 f"{os.path.join(*document)}:{line} gives {stated.group(1)}; "
+                                 f"{os.path.join(*source)} sets {value:,}: write {value:,} there")
+
     def test_the_readme_is_a_front_page_whose_links_lead_somewhere(self):
         readme = read("README.md")
         self.assertLessEqual(len(readme.splitlines()), 200)
