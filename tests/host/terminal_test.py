@@ -69,22 +69,27 @@ class Terminal:
     and output. With `grows`, the test plays a terminal that carries out the
     window-size request, `grow_after` seconds late. `signals` (ISIG) as the
     terminal is found; `blocking` off leaves it in non-blocking mode, as a
-    program that crashed may; without `controlling` it is not the terminal of
-    veldor-sim's session, so that it sends no signals."""
+    program that crashed may; `room` leaves only about that many bytes of
+    room in it, as if it had not shown what came before (a slow link);
+    without `controlling` it is not the terminal of veldor-sim's session, so
+    that it sends no signals."""
 
     def __init__(self, arguments, columns=80, rows=30, grows=False, grow_after=0, command=None,
-                 signals=True, blocking=True, controlling=True, stderr=subprocess.PIPE):
+                 signals=True, blocking=True, room=None, controlling=True,
+                 stderr=subprocess.PIPE):
         self.master, self.slave = os.openpty()
         self.set_size(columns, rows)
         if not signals:
             mode = termios.tcgetattr(self.slave)
             mode[3] &= ~termios.ISIG
             termios.tcsetattr(self.slave, termios.TCSANOW, mode)
+        self.output = b""
+        if room is not None:
+            self.fill(room)
         if not blocking:
             flags = fcntl.fcntl(self.slave, fcntl.F_GETFL)
             fcntl.fcntl(self.slave, fcntl.F_SETFL, flags | os.O_NONBLOCK)
         self.mode_before = termios.tcgetattr(self.slave)
-        self.output = b""
         self.grows = grows
         self.grow_after = grow_after
         self.asked_at = None  # when a request came that is not carried out yet
@@ -97,6 +102,19 @@ class Terminal:
                                         stdout=self.slave,
                                         stderr=self.slave if stderr == "terminal" else stderr,
                                         start_new_session=True, preexec_fn=take_terminal)
+
+    def fill(self, room):
+        """Leaves about `room` bytes of room in the terminal, as one that has
+        not yet shown what came before."""
+        writer = os.open(os.ttyname(self.slave), os.O_WRONLY | os.O_NONBLOCK | os.O_NOCTTY)
+        try:
+            while True:
+                os.write(writer, b"." * 64)
+        except BlockingIOError:
+            pass
+        finally:
+            os.close(writer)
+        self.output += os.read(self.master, room)
 
     def set_size(self, columns, rows):
         fcntl.ioctl(self.master, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
@@ -447,6 +465,20 @@ class PseudoTerminal(unittest.TestCase):
                 terminal.type(b"exit\n")
                 self.assertEqual(terminal.finish(), 0)
 
+    def test_a_stop_that_no_shell_could_continue_goes_on_at_once(self):
+        # veldor-sim leads a session of its own here: the kernel drops the
+        # stop of such an orphaned process group, and no SIGCONT comes.
+        terminal = self.start(sim.FOUR_DRIVES)
+        terminal.read_until(LAST_REPORT)
+        stopped = len(terminal.output)
+        terminal.process.send_signal(signal.SIGTSTP)
+        terminal.read_until_shown(expected_text(sim.FOUR_DRIVES, ""), since=stopped + len(FAREWELL))
+        self.assertTrue(terminal.output[stopped:].startswith(FAREWELL))
+        self.assert_raw(terminal)
+        terminal.type(b"\r")
+        self.assertEqual(terminal.finish(), 0, terminal.stderr)
+        self.assert_put_back(terminal)
+
     def test_a_window_shrunk_and_grown_back_is_drawn_again(self):
         terminal = self.start(sim.FOUR_DRIVES, columns=100, rows=30)
         terminal.read_until(LAST_REPORT)
@@ -470,16 +502,22 @@ class PseudoTerminal(unittest.TestCase):
         self.assert_put_back(terminal)
 
     def test_a_terminal_in_non_blocking_mode_gets_every_byte(self):
-        # It takes what fits and refuses the rest until it is read: more than
-        # fits comes before the key wait.
-        terminal = self.start(sim.FOUR_DRIVES, blocking=False)
+        # It takes what fits of a write and refuses the rest until it is read:
+        # here the room runs out in the first drawing, and in the drawing
+        # anew after a resize.
+        terminal = self.start(sim.FOUR_DRIVES, blocking=False, room=1000)
         time.sleep(1)
-        rows = terminal.read_until(LAST_REPORT)
-        self.assertEqual(rows[:25], expected_text(sim.FOUR_DRIVES, ""))
+        terminal.read_until_shown(expected_text(sim.FOUR_DRIVES, ""))
+        terminal.fill(1000)
+        resized = len(terminal.output)
+        terminal.set_size(100, 30)
+        time.sleep(1)
+        terminal.read_until_shown(expected_text(sim.FOUR_DRIVES, ""), since=resized, columns=100)
         terminal.type(b"\r")
         self.assertEqual(terminal.finish(), 0, terminal.stderr)
         self.assert_put_back(terminal)
-        self.assertEqual(shown_rows(terminal.output)[:25], expected_text(sim.FOUR_DRIVES, "\\r"))
+        self.assertEqual(shown_rows(terminal.output[resized:], columns=100)[:25],
+                         expected_text(sim.FOUR_DRIVES, "\\r"))
 
     def test_a_resize_while_the_farewell_waits_for_the_terminal(self):
         # The resize cuts the write short before a byte went out; the farewell
