@@ -391,6 +391,15 @@ class PseudoTerminal(unittest.TestCase):
                 self.assertEqual(rows[:shown], final[:shown])
                 self.assertEqual(rows[shown:], [""] * (24 - shown))
 
+    def test_with_keys_given_the_terminals_own_ctrl_c_is_a_signal(self):
+        terminal = self.start(["--keys", "", "--machine", sim.machine("stuck-busy"), "p21024"])
+        terminal.read_until("Primary")
+        self.assertEqual(terminal.mode()[6][termios.VINTR], b"\x03", "the terminal's own keys")
+        terminal.type(b"\x03")
+        self.assertEqual(terminal.finish(timeout=20), -signal.SIGINT, terminal.stderr)
+        self.assertIn("stopped by SIGINT", terminal.stderr)
+        self.assert_put_back(terminal)
+
     def test_the_escape_key_lets_the_script_go_on_and_a_signal_ends_it(self):
         # The terminal sends the escape key's SIGINT to the whole foreground
         # job: the shell that ran veldor-sim too. It goes on only when
