@@ -148,6 +148,16 @@ class Terminal:
                                      + "\nbut:\n" + "\n".join(rows))
             self._read(0.1)
 
+    def read_until_quiet(self, quiet=0.5, timeout=30):
+        """Reads until nothing more comes for `quiet` seconds."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            before = len(self.output)
+            self._read(quiet)
+            if len(self.output) == before:
+                return
+        raise AssertionError("the output never came to rest")
+
     def _read(self, wait):
         if self.grows:
             self._carry_out_resizes()
@@ -530,14 +540,16 @@ class PseudoTerminal(unittest.TestCase):
 
     def test_a_resize_while_the_farewell_waits_for_the_terminal(self):
         # The resize cuts the write short before a byte went out; the farewell
-        # still goes out whole.
+        # still goes out whole. The program polls the drive, its screen drawn:
+        # the farewell is the one write left.
         terminal = self.start(["--machine", sim.machine("stuck-busy"), "p21024"])
-        terminal.read_until("Primary")
+        terminal.read_until("(ENTER)")
+        terminal.read_until_quiet()
         termios.tcflow(terminal.slave, termios.TCOOFF)
         terminal.process.send_signal(signal.SIGTERM)
         wait_until_held_in_a_write(terminal)
         terminal.set_size(90, 30)
-        time.sleep(0.2)
+        time.sleep(0.3)
         termios.tcflow(terminal.slave, termios.TCOON)
         self.assertEqual(terminal.finish(timeout=20), -signal.SIGTERM, terminal.stderr)
         self.assert_put_back(terminal)
