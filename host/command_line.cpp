@@ -26,9 +26,11 @@ constexpr char kHelpOptions[] =
     "Without a terminal the final screen is printed as text.\n"
     "\n"
     "Options, each with an example:\n"
-    "  --machine FILE      the PC, as a TOML machine file (default: four healthy\n"
-    "                      2,000-cylinder disks, colour text mode 3)\n"
+    "  --machine FILE      the PC, as a TOML machine file, or the NAME of one of\n"
+    "                      those below (default: four healthy 2,000-cylinder\n"
+    "                      disks, colour text mode 3)\n"
     "                        veldor-sim --machine my-pc.toml p11024\n"
+    "                        veldor-sim --machine stuck-busy p11024\n"
     "                      its dos_environment key names the system that DOS\n"
     "                      runs under: plain-dos, windows-enhanced,\n"
     "                      windows-standard, windows-nt or os2\n"
@@ -57,9 +59,10 @@ constexpr char kHelpOptions[] =
     "  SPACE               the first blanks the screen, the second ends the wait\n"
     "  any key             ends the wait after the usage text\n"
     "  Ctrl-]              stops veldor-sim at once, also while the program polls\n"
-    "                      a drive that stays busy; the program never gets it\n"
-    "                      (Ctrl-C is a key for the program, code 3). With --keys\n"
-    "                      the terminal keeps its own Ctrl-C, which does the same.\n"
+    "                      a drive that stays busy, with status 130: a script\n"
+    "                      that ran it goes on. The program never gets it (Ctrl-C\n"
+    "                      is a key for the program, code 3). With --keys the\n"
+    "                      terminal keeps its own Ctrl-C, a SIGINT (below).\n"
     "Without a terminal and without --keys, each byte of standard input is a key\n"
     "and a line feed is ENTER, so that  echo | veldor-sim p11024  ends.\n";
 
@@ -77,11 +80,12 @@ constexpr char kHelpStatuses[] =
     "  65   a bad machine file\n"
     "  66   a machine file that cannot be opened\n"
     "  70   the program broke a rule of the PC\n"
-    "  74   the terminal or an output file failed\n"
+    "  74   the terminal is too small, or an output file cannot be written\n"
     "  75   the keys ran out while the program waited for one\n"
-    "  130  stopped by Ctrl-] or SIGINT; SIGTERM, SIGHUP and SIGQUIT stop it the\n"
-    "       same way, and veldor-sim then ends by the signal itself, which the\n"
-    "       shell shows as 128 + its number (143 for SIGTERM)\n";
+    "  130  stopped by Ctrl-]\n"
+    "Stopped by SIGINT, SIGTERM, SIGHUP or SIGQUIT, veldor-sim puts the terminal\n"
+    "back, writes its files and ends by the signal itself, as a script that ran it\n"
+    "does: the shell shows 128 + its number (130 for SIGINT, 143 for SIGTERM).\n";
 
 constexpr size_t kHelpWidth = 78;
 

@@ -1,6 +1,12 @@
 #include "host/dumps.h"
 
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "host/code_page_437.h"
@@ -13,24 +19,64 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
+DumpError cannot_write(const std::string& path, int error) {
+  return DumpError(path + ": cannot be written: " + std::strerror(error));
+}
+
 File open_for_writing(const std::string& path) {
   File file(std::fopen(path.c_str(), "wb"));
   if (!file) {
-    throw DumpError(path + ": cannot be written");
+    throw cannot_write(path, errno);
   }
   return file;
 }
 
 void put(std::FILE* file, const std::string& path, const char* bytes, size_t count) {
   if (std::fwrite(bytes, 1, count, file) != count) {
-    throw DumpError(path + ": cannot be written");
+    throw cannot_write(path, errno);
   }
 }
 
 void finish(File file, const std::string& path) {
   if (std::fclose(file.release()) != 0) {
-    throw DumpError(path + ": cannot be written");
+    throw cannot_write(path, errno);
   }
+}
+
+// 0 when `path` can be written; else the reason. Sets `created` when it
+// made the file.
+int check_writable(const std::string& path, bool& created) {
+  created = false;
+  const int made = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (made >= 0) {
+    ::close(made);
+    created = true;
+    return 0;
+  }
+  if (errno != EEXIST) return errno;
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return errno;
+  if (S_ISDIR(info.st_mode)) return EISDIR;
+  if (!S_ISREG(info.st_mode)) {
+    // A pipe or a device: opening it could wait for its other end.
+    return ::access(path.c_str(), W_OK) == 0 ? 0 : errno;
+  }
+  const int existing = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  if (existing < 0) return errno;
+  ::close(existing);
+  return 0;
+}
+
+void append_row(std::string& text, const sim::Screen& screen, int row, int columns) {
+  std::string line;
+  size_t kept = 0;  // bytes up to the last cell that is not a blank
+  for (int column = 1; column <= columns; ++column) {
+    const uint8_t code = screen.character(column, row);
+    append_utf8(line, code_page_437_to_unicode(code));
+    if (code != ' ' && code != 0) kept = line.size();
+  }
+  line.resize(kept);
+  text += line + "\n";
 }
 
 const char* ending_name(sim::Unwind ending) {
@@ -51,6 +97,19 @@ std::string hex4(unsigned value) {
 }
 
 }  // namespace
+
+void check_output_files(const std::vector<OutputFile>& files) {
+  std::vector<std::string> created;
+  for (const auto& [option, path] : files) {
+    bool made = false;
+    const int error = check_writable(path, made);
+    if (error != 0) {
+      for (const std::string& other : created) ::unlink(other.c_str());
+      throw DumpError(option + " " + path + ": cannot be written: " + std::strerror(error));
+    }
+    if (made) created.push_back(path);
+  }
+}
 
 void write_screen_dump(const sim::Screen& screen, const std::string& path) {
   const std::vector<uint8_t> page = screen.page();
@@ -107,16 +166,18 @@ void write_bytes(const std::string& bytes, const std::string& path) {
 
 std::string screen_text(const sim::Screen& screen) {
   std::string text;
-  for (int row = 1; row <= sim::kWindowRows; ++row) {
-    std::string line;
-    size_t kept = 0;  // bytes up to the last cell that is not a blank
-    for (int column = 1; column <= sim::kColumns; ++column) {
-      const uint8_t code = screen.character(column, row);
-      append_utf8(line, code_page_437_to_unicode(code));
-      if (code != ' ' && code != 0) kept = line.size();
-    }
-    line.resize(kept);
-    text += line + "\n";
+  for (int row = 1; row <= sim::kWindowRows; ++row) append_row(text, screen, row, sim::kColumns);
+  return text;
+}
+
+std::string screen_text_within(const sim::Screen& screen, int columns, int rows) {
+  std::string text;
+  size_t kept = 0;  // up to the last row that is not blank
+  const int width = columns < sim::kColumns ? columns : sim::kColumns;
+  for (int row = 1; row <= sim::kWindowRows && row < rows; ++row) {
+    append_row(text, screen, row, width);
+    if (text.size() > 1 && text[text.size() - 2] != '\n') kept = text.size();
   }
+  text.resize(kept);
   return text;
 }

@@ -1,8 +1,10 @@
 // veldor-sim: VELDOR on a simulated PC, its screen shown in the terminal.
+#include <errno.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -30,9 +32,9 @@ constexpr int kStatusMachineFileUnreadable = 66;  // a machine file that cannot 
 constexpr int kStatusRuleBroken = 70;        // the program did what the PC does not allow
 constexpr int kStatusHostFailure = 74;       // the terminal or an output file let us down
 constexpr int kStatusKeysRanOut = 75;        // the program waited for a key that never came
-// Stopped by the escape key or a signal: in fact veldor-sim ends by the
-// signal itself, which the shell shows as 128 + its number (130 for SIGINT).
-constexpr int kStatusInterrupted = 130;
+// Stopped by the escape key. A signal ends veldor-sim by the signal itself,
+// which the shell shows as 128 + its number (130 for SIGINT, 143 for SIGTERM).
+constexpr int kStatusInterrupted = ending_signals::kEscapeKeyStatus;
 
 constexpr TerminalSize kScreenSize{TerminalScreen::kColumnsNeeded, TerminalScreen::kRowsNeeded};
 
@@ -79,6 +81,11 @@ bool make_room(int fd, const Options& options, Console& console) {
   if (options.png_file || options.screen_dump_file) {
     complain(sizes + ". It is not drawn here: it goes to the file of " +
              (options.png_file ? "--png" : "--dump-screen") + ".");
+    if (!options.keys && isatty(STDIN_FILENO) == 1) {
+      complain(std::string("the keys still reach the program: ENTER ends its wait after the "
+                           "reports, any key after the usage text; ") +
+               terminal_session::kEscapeKeyName + " stops veldor-sim.");
+    }
   } else {
     complain(sizes + ". Make the window larger, or give --png FILE or --dump-screen FILE "
              "to have the screen in a file.");
@@ -114,8 +121,8 @@ bool connect_console(sim::Pc& pc, const Options& options, Console& console) {
   if (console.drawing || console.raw_keyboard) {
     terminal_session::begin(console.raw_keyboard ? STDIN_FILENO : -1,
                             console.drawing ? STDOUT_FILENO : -1,
-                            console.drawing ? TerminalScreen::farewell() + console.size_back
-                                            : std::string());
+                            console.drawing ? TerminalScreen::farewell() : std::string(),
+                            console.size_back);
   }
   if (console.screen) {
     TerminalScreen* screen = console.screen.get();
@@ -161,14 +168,67 @@ bool leave_results(sim::Pc& pc, const RunResult& result, const Options& options,
   return written;
 }
 
+// The files asked for, each with its option.
+std::vector<OutputFile> output_files(const Options& options) {
+  std::vector<OutputFile> files;
+  const std::pair<const char*, const std::optional<std::string>*> asked[] = {
+      {"--redirect", &options.redirect_file},   {"--dump-screen", &options.screen_dump_file},
+      {"--dump-state", &options.state_dump_file}, {"--trace", &options.trace_file},
+      {"--png", &options.png_file}};
+  for (const auto& [option, path] : asked) {
+    if (*path) files.emplace_back(option, **path);
+  }
+  return files;
+}
+
+bool is_folder(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::is_directory(path, error);
+}
+
+// The machine file that --machine names: a path as given, or a name without
+// a slash or ".toml" that is no file here, such as "healthy", for one of
+// the machine files that come with veldor-sim.
+std::string machine_file_path(const std::string& given) {
+  std::error_code error;
+  const bool bare_name = given.find('/') == std::string::npos &&
+                         (given.size() < 5 || given.compare(given.size() - 5, 5, ".toml") != 0);
+  if (!bare_name || (std::filesystem::exists(given, error) && !is_folder(given))) return given;
+  const std::string bundled = std::string(VELDOR_SIM_MACHINES) + "/" + given + ".toml";
+  if (std::filesystem::exists(bundled, error)) return bundled;
+  throw MachineFileUnreadable(given + ": " + std::strerror(is_folder(given) ? EISDIR : ENOENT) +
+                              "; nor is it a machine of veldor-sim's: " + bundled + ": " +
+                              std::strerror(ENOENT));
+}
+
+// The final screen as text on standard output: all of it, or on a terminal
+// (one too small for the picture) what leaves its first row in sight.
+void print_final_text(const sim::Screen& screen) {
+  TerminalSize size;
+  const bool on_terminal = isatty(STDOUT_FILENO) == 1 && read_terminal_size(STDOUT_FILENO, size);
+  const std::string text = on_terminal ? screen_text_within(screen, size.columns, size.rows)
+                                       : screen_text(screen);
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+
+// Ends veldor-sim by the signal that came, if one did; else `status`, or
+// the escape key's own status when that stopped it.
+int status_unless_signalled(int status) {
+  ending_signals::end_by_caught();
+  return ending_signals::by_escape_key() ? kStatusInterrupted : status;
+}
+
 int run(const Options& options) {
-  const sim::MachineConfig machine =
-      options.machine_file ? load_machine_file(*options.machine_file) : sim::default_machine();
+  const sim::MachineConfig machine = options.machine_file
+                                         ? load_machine_file(machine_file_path(*options.machine_file))
+                                         : sim::default_machine();
   std::optional<PsfFont> font;
   if (options.png_file) {
     // Loaded first, so that a missing font does not cost a whole run.
     font = PsfFont::load(VELDOR_SIM_FONT);
   }
+  check_output_files(output_files(options));
   auto pc = std::make_unique<sim::Pc>(machine);
   // From here on an ending signal stops the run where it stands.
   pc->make_current();
@@ -180,17 +240,12 @@ int run(const Options& options) {
   }
   Console console;
   if (!connect_console(*pc, options, console)) {
-    ending_signals::end_by_caught();
-    return kStatusHostFailure;
+    return status_unless_signalled(kStatusHostFailure);
   }
   const RunResult result = options.tail ? run_program_with_tail(*pc, *options.tail)
                                         : run_program(*pc, options.arguments);
   disconnect_console(*pc, console);
-  if (!console.drawing) {
-    const std::string text = screen_text(pc->screen());
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
-  }
+  if (!console.drawing) print_final_text(pc->screen());
   const bool written = leave_results(*pc, result, options, font);
   switch (result.ending) {
     case sim::Unwind::KeysExhausted:
@@ -201,17 +256,15 @@ int run(const Options& options) {
       complain("the program did something the simulated PC does not allow: " + result.violation);
       return kStatusRuleBroken;
     case sim::Unwind::Interrupted:
-      complain(std::string("stopped by ") + ending_signals::name(ending_signals::caught()) +
+      complain(std::string("stopped by ") + ending_signals::caught_name() +
                " before the program ended");
-      ending_signals::end_by_caught();
-      return kStatusInterrupted;
+      return status_unless_signalled(kStatusInterrupted);
     case sim::Unwind::None:
     case sim::Unwind::ProgramExit:
       break;
   }
   // A signal that came after the program ended still ends veldor-sim.
-  ending_signals::end_by_caught();
-  return written ? result.exit_status : kStatusHostFailure;
+  return status_unless_signalled(written ? result.exit_status : kStatusHostFailure);
 }
 
 std::vector<std::string> machine_names(const std::string& folder) {
@@ -251,6 +304,9 @@ int main(int argc, char** argv) {
   } catch (const MachineFileError& error) {
     complain(error.what());
     return kStatusBadMachineFile;
+  } catch (const DumpError& error) {
+    complain(error.what());
+    return kStatusHostFailure;
   } catch (const FontError& error) {
     complain(std::string(error.what()) + " (the font for --png comes with Debian's console-data)");
     return kStatusHostFailure;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "host/ending_signals.h"
+#include "host/terminal_size.h"
 
 namespace terminal_session {
 
@@ -17,64 +18,124 @@ int keyboard = -1;
 int screen = -1;
 bool keyboard_raw = false;
 struct termios keyboard_as_found;
+struct termios keyboard_in_raw_mode;
 char farewell_bytes[256];
-size_t farewell_length = 0;
+size_t farewell_length = 0;  // the farewell and the size given back
+size_t stop_length = 0;      // the farewell alone
+volatile sig_atomic_t escape_key_is_interrupt = 0;
 
 volatile sig_atomic_t resized = 0;
 volatile sig_atomic_t ended = 1;
 
-void write_all(int fd, const char* bytes, size_t length) {
-  while (length > 0) {
-    const ssize_t written = ::write(fd, bytes, length);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    bytes += written;
-    length -= static_cast<size_t>(written);
-  }
-}
+struct sigaction stop_as_found;
+struct sigaction continue_as_found;
+bool job_control_caught = false;
 
-// Only async-signal-safe calls: it also runs from the signal handlers.
+// The rest only async-signal-safe calls: they also run from the handlers.
 void put_back() {
   if (ended) return;
   ended = 1;
+  escape_key_is_interrupt = 0;
   if (screen >= 0) {
-    write_all(screen, farewell_bytes, farewell_length);
+    write_to_terminal(screen, farewell_bytes, farewell_length);
   }
   if (keyboard_raw) {
     tcsetattr(keyboard, TCSANOW, &keyboard_as_found);
   }
 }
 
-void on_window_change(int) { resized = 1; }
-
-void install_resize_handler() {
-  struct sigaction action;
-  memset(&action, 0, sizeof action);
-  action.sa_handler = on_window_change;
-  sigemptyset(&action.sa_mask);
-  // No SA_RESTART: a key wait wakes up on a resize to redraw.
-  action.sa_flags = 0;
-  sigaction(SIGWINCH, &action, nullptr);
+// While stopped the shell has the terminal: as found, but for its size.
+void step_aside() {
+  if (ended) return;
+  if (screen >= 0) {
+    write_to_terminal(screen, farewell_bytes, stop_length);
+  }
+  if (keyboard_raw) {
+    tcsetattr(keyboard, TCSANOW, &keyboard_as_found);
+  }
 }
 
-// An ending signal in the middle of a write would put its farewell between
-// the bytes of an escape sequence.
+// Raw mode back, and the whole screen drawn again at the next drawing.
+void take_back() {
+  if (ended) return;
+  if (keyboard_raw) {
+    tcsetattr(keyboard, TCSANOW, &keyboard_in_raw_mode);
+  }
+  resized = 1;
+}
+
+void on_window_change(int) { resized = 1; }
+
+// The handlers go without SA_RESTART: a key wait wakes up to redraw.
+void install(int signal_number, void (*handler)(int), struct sigaction* as_found) {
+  struct sigaction action;
+  memset(&action, 0, sizeof action);
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  for (int other : ending_signals::kSignals) sigaddset(&action.sa_mask, other);
+  action.sa_flags = 0;
+  sigaction(signal_number, &action, as_found);
+}
+
+void on_stop(int) {
+  const int saved_errno = errno;
+  step_aside();
+  // Stopped by the default action; the handler back once continued.
+  struct sigaction stop;
+  memset(&stop, 0, sizeof stop);
+  stop.sa_handler = SIG_DFL;
+  sigaction(SIGTSTP, &stop, nullptr);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  // The kernel drops the stop when no shell could continue this process
+  // (an orphaned process group): then it goes on at once.
+  ::raise(SIGTSTP);
+  sigprocmask(SIG_BLOCK, &set, nullptr);
+  install(SIGTSTP, on_stop, nullptr);
+  take_back();
+  errno = saved_errno;
+}
+
+// Also after SIGSTOP, which cannot be caught: the shell may have changed
+// the terminal's mode and written over the picture.
+void on_continue(int) {
+  const int saved_errno = errno;
+  take_back();
+  errno = saved_errno;
+}
+
+void catch_job_control() {
+  struct sigaction found;
+  sigaction(SIGTSTP, nullptr, &found);
+  // A stop key that the caller chose to ignore stays ignored.
+  job_control_caught = found.sa_handler != SIG_IGN;
+  if (!job_control_caught) return;
+  install(SIGTSTP, on_stop, &stop_as_found);
+  install(SIGCONT, on_continue, &continue_as_found);
+}
+
+// An ending signal or a stop in the middle of a write would put its
+// farewell between the bytes of an escape sequence.
 sigset_t blocked_while_writing() {
   sigset_t set;
   sigemptyset(&set);
   for (int other : ending_signals::kSignals) sigaddset(&set, other);
+  sigaddset(&set, SIGTSTP);
   return set;
 }
 
 }  // namespace
 
-void begin(int keyboard_fd, int screen_fd, const std::string& farewell) {
+void begin(int keyboard_fd, int screen_fd, const std::string& farewell,
+           const std::string& size_back) {
   keyboard = keyboard_fd;
   screen = screen_fd;
-  farewell_length = farewell.size() < sizeof farewell_bytes ? farewell.size() : sizeof farewell_bytes;
-  memcpy(farewell_bytes, farewell.data(), farewell_length);
+  const std::string bytes = (farewell + size_back).substr(0, sizeof farewell_bytes);
+  farewell_length = bytes.size();
+  stop_length = farewell.size() < farewell_length ? farewell.size() : farewell_length;
+  memcpy(farewell_bytes, bytes.data(), farewell_length);
   keyboard_raw = false;
   if (keyboard >= 0 && tcgetattr(keyboard, &keyboard_as_found) == 0) {
     struct termios raw = keyboard_as_found;
@@ -93,10 +154,14 @@ void begin(int keyboard_fd, int screen_fd, const std::string& farewell) {
     raw.c_cflag |= CS8;
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
+    keyboard_in_raw_mode = raw;
     keyboard_raw = tcsetattr(keyboard, TCSADRAIN, &raw) == 0;
   }
+  // The terminal sends its signals to the foreground of its own session only.
+  escape_key_is_interrupt = keyboard_raw && tcgetsid(keyboard) == getsid(0);
   ended = 0;
-  if (screen >= 0) install_resize_handler();
+  if (screen >= 0) install(SIGWINCH, on_window_change, nullptr);
+  catch_job_control();
 }
 
 void write_screen(const std::string& bytes) {
@@ -104,7 +169,7 @@ void write_screen(const std::string& bytes) {
   const sigset_t set = blocked_while_writing();
   sigset_t before;
   sigprocmask(SIG_BLOCK, &set, &before);
-  write_all(screen, bytes.data(), bytes.size());
+  write_to_terminal(screen, bytes.data(), bytes.size());
   sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
@@ -114,6 +179,11 @@ void end() {
   sigprocmask(SIG_BLOCK, &set, &before);
   put_back();
   if (screen >= 0) ::signal(SIGWINCH, SIG_DFL);
+  if (job_control_caught) {
+    sigaction(SIGTSTP, &stop_as_found, nullptr);
+    sigaction(SIGCONT, &continue_as_found, nullptr);
+    job_control_caught = false;
+  }
   sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
@@ -124,5 +194,7 @@ bool window_resized() {
   resized = 0;
   return true;
 }
+
+bool escape_key_interrupts() { return escape_key_is_interrupt != 0; }
 
 }  // namespace terminal_session

@@ -13,19 +13,28 @@ namespace {
 // foreground process group and so may never come.
 constexpr int kResizeWaitMs = 1000;
 constexpr int kResizeCheckMs = 10;
+constexpr int kWaitForever = -1;
 
 }  // namespace
 
-void write_to_terminal(int fd, const std::string& bytes) {
+void write_to_terminal(int fd, const char* bytes, size_t length) {
   size_t at = 0;
-  while (at < bytes.size()) {
-    const ssize_t written = ::write(fd, bytes.data() + at, bytes.size() - at);
+  while (at < length) {
+    const ssize_t written = ::write(fd, bytes + at, length - at);
     if (written < 0) {
       if (errno == EINTR) continue;
+      // A terminal left in non-blocking mode by another program takes what
+      // fits and refuses the rest for now: wait until it takes more.
+      struct pollfd room = {fd, POLLOUT, 0};
+      if (errno == EAGAIN && (poll(&room, 1, kWaitForever) >= 0 || errno == EINTR)) continue;
       return;
     }
     at += static_cast<size_t>(written);
   }
+}
+
+void write_to_terminal(int fd, const std::string& bytes) {
+  write_to_terminal(fd, bytes.data(), bytes.size());
 }
 
 std::string TerminalSize::text() const {

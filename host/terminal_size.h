@@ -3,6 +3,8 @@
 // emulators carry out and the rest (tmux, the Linux console) ignore.
 #pragma once
 
+#include <stddef.h>
+
 #include <string>
 
 struct TerminalSize {
@@ -21,7 +23,9 @@ struct TerminalSize {
 // False when `fd` does not tell its size.
 bool read_terminal_size(int fd, TerminalSize& size);
 
-// Writes `bytes` whole.
+// Writes `bytes` whole, going on after a signal cut the write short. Only
+// async-signal-safe calls: the signal handlers write with it too.
+void write_to_terminal(int fd, const char* bytes, size_t length);
 void write_to_terminal(int fd, const std::string& bytes);
 
 // The request for `wanted`; a dimension left out of it stays as it is.

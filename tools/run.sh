@@ -24,9 +24,12 @@ if [ -n "$missing" ]; then
   step "installing packages: $missing"
   quietly veldor_install $missing
 fi
-if [ ! -f "$build/CMakeCache.txt" ]; then
+# veldor-sim alone: without the DOS program and its release, whose list of
+# sources follows git's index, so that `git status` does not make the build
+# configure again.
+if ! grep -qx 'VELDOR_DOS:BOOL=OFF' "$build/CMakeCache.txt" 2>/dev/null; then
   step "configuring the build in $build"
-  quietly cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release
+  quietly cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVELDOR_DOS=OFF
 fi
 # The build's progress and its errors; not a line when there is nothing to
 # build.

@@ -97,6 +97,37 @@ class Errors(unittest.TestCase):
                     self.assertEqual(completed.stderr, f"veldor-sim: {path}: {reason}\n")
                     self.assertEqual(completed.stdout, "", "nothing was run")
 
+    def test_a_bare_name_is_a_machine_of_machines_unless_it_is_a_file_here(self):
+        bundled = os.path.join(sim.MACHINES, "nonesuch.toml")
+        cases = [
+            # (what the folder holds, --machine, status, what stderr says)
+            ({}, "monochrome", sim.EXIT_ALL_PARKED, ""),
+            ({"monochrome": ""}, "monochrome", sim.EXIT_NO_CONTROLLER, ""),  # an empty file here
+            ({"healthy/": None}, "healthy", sim.EXIT_ALL_PARKED, ""),        # a folder is no file
+            ({}, "nonesuch", sim.EX_NOINPUT,
+             f"nonesuch: No such file or directory; nor is it a machine of veldor-sim's: "
+             f"{bundled}: No such file or directory"),
+            ({"nonesuch/": None}, "nonesuch", sim.EX_NOINPUT, f"nonesuch: Is a directory; nor is "),
+            ({}, "nonesuch.toml", sim.EX_NOINPUT, "veldor-sim: nonesuch.toml: No such file or directory\n"),
+            ({}, "./monochrome", sim.EX_NOINPUT, "veldor-sim: ./monochrome: No such file or directory\n"),
+        ]
+        for files, name, status, told in cases:
+            with self.subTest(files=files, name=name), tempfile.TemporaryDirectory() as work:
+                for file, text in files.items():
+                    if text is None:
+                        os.mkdir(os.path.join(work, file))
+                    else:
+                        with open(os.path.join(work, file), "w") as f:
+                            f.write(text)
+                completed = subprocess.run([sim.SIM, "--machine", name, "--keys", "\\r", "p11024"],
+                                           cwd=work, stdin=subprocess.DEVNULL, capture_output=True,
+                                           text=True, timeout=60)
+                self.assertEqual(completed.returncode, status, completed.stderr)
+                self.assertIn(told, completed.stderr)
+                if name == "monochrome" and not files:
+                    self.assertEqual(completed.stdout,
+                                     sim.run(["p11024"], machine_name="monochrome").stdout.decode())
+
 
 class LeftOut(unittest.TestCase):
     def test_an_empty_file_is_a_pc_without_controllers(self):

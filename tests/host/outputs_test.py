@@ -171,12 +171,36 @@ class Picture(unittest.TestCase):
         # 0x78 is reverse video: a full block in black.
         self.assertEqual({p for line in cell_pixels(rows, 1, 3) for p in line}, {0})
 
-    def test_a_picture_that_cannot_be_written_fails_the_run(self):
-        run = sim.run(sim.FOUR_DRIVES, options=["--png", "/nonexistent/dir/screen.png"])
-        self.assertEqual(run.status, sim.EX_IOERR)
-        self.assertIn("/nonexistent/dir/screen.png", run.stderr)
-        self.assertIsNotNone(run.state, "the other files are written all the same")
-
+    def test_an_output_file_that_cannot_be_written_is_refused_before_the_run(self):
+        # With the system's reason, before a key is read or a screen printed;
+        # the state file, made empty for the run, is removed again, or left as
+        # it was when it was there before.
+        with tempfile.TemporaryDirectory() as work:
+            cases = [("--png", "/nonexistent/dir/screen.png", "No such file or directory"),
+                     ("--redirect", "/nonexistent/out.txt", "No such file or directory"),
+                     ("--dump-screen", work, "Is a directory"),
+                     ("--trace", os.path.join(work, "state.json", "trace"), "Not a directory")]
+            for option, path, reason in cases:
+                for state_before in (None, "from before"):
+                    with self.subTest(option=option, state_before=state_before):
+                        state = os.path.join(work, "state.json")
+                        if state_before is not None:
+                            with open(state, "w") as f:
+                                f.write(state_before)
+                        completed = subprocess.run(
+                            [sim.SIM, "--dump-state", state, option, path, "--keys", ""]
+                            + sim.FOUR_DRIVES, stdin=subprocess.DEVNULL, capture_output=True,
+                            text=True, timeout=60)
+                        self.assertEqual(completed.returncode, sim.EX_IOERR, completed.stderr)
+                        self.assertEqual(completed.stderr,
+                                         f"veldor-sim: {option} {path}: cannot be written: {reason}\n")
+                        self.assertEqual(completed.stdout, "", "the program did not run")
+                        if state_before is None:
+                            self.assertFalse(os.path.exists(state))
+                        else:
+                            with open(state) as f:
+                                self.assertEqual(f.read(), state_before)
+                            os.remove(state)
 
 if __name__ == "__main__":
     unittest.main()

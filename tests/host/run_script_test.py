@@ -79,6 +79,22 @@ class RunScript(unittest.TestCase):
         self.assertEqual(second.stdout, first.stdout, "the final screen as text")
         self.check_files()
 
+        # `git status` refreshes git's index: still nothing to say.
+        index = git_index()
+        if index is not None:
+            os.utime(index)
+            third = self.run_script(build)
+            self.assertEqual((third.returncode, third.stderr), (sim.EXIT_ALL_PARKED, ""))
+            self.check_files()
+
+
+def git_index():
+    """The index file of the checkout the sources are in, or None."""
+    completed = subprocess.run(["git", "-C", sim.SOURCE, "rev-parse", "--path-format=absolute",
+                                "--git-path", "index"], capture_output=True, text=True)
+    path = completed.stdout.strip()
+    return path if completed.returncode == 0 and os.path.exists(path) else None
+
 
 if __name__ == "__main__":
     unittest.main()

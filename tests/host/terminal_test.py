@@ -27,6 +27,7 @@ CSI = re.compile(r"\x1b\[([?0-9;]*)([@-~])")
 # The xterm window-size request: CSI 8 ; rows ; columns t, either left out.
 RESIZE = re.compile(rb"\x1b\[8;(\d*)(?:;(\d*))?t")
 ESCAPE_KEY = b"\x1d"  # Ctrl-]
+ESCAPE_KEY_STATUS = 130
 BUSY_READS = 2 ** 32   # of machines/stuck-busy.toml
 
 
@@ -64,24 +65,56 @@ def shown_rows(output, columns=80, rows=30):
 
 
 class Terminal:
-    """veldor-sim with a pseudo-terminal as its standard input and output.
-    With `grows`, the test plays a terminal that carries out the window-size
-    request."""
+    """veldor-sim (or `command`) with a pseudo-terminal as its standard input
+    and output. With `grows`, the test plays a terminal that carries out the
+    window-size request, `grow_after` seconds late. `signals` (ISIG) as the
+    terminal is found; `blocking` off leaves it in non-blocking mode, as a
+    program that crashed may; `room` leaves only about that many bytes of
+    room in it, as if it had not shown what came before (a slow link);
+    without `controlling` it is not the terminal of veldor-sim's session, so
+    that it sends no signals."""
 
-    def __init__(self, arguments, columns=80, rows=30, grows=False):
+    def __init__(self, arguments, columns=80, rows=30, grows=False, grow_after=0, command=None,
+                 signals=True, blocking=True, room=None, controlling=True,
+                 stderr=subprocess.PIPE):
         self.master, self.slave = os.openpty()
         self.set_size(columns, rows)
-        self.mode_before = termios.tcgetattr(self.slave)
+        if not signals:
+            mode = termios.tcgetattr(self.slave)
+            mode[3] &= ~termios.ISIG
+            termios.tcsetattr(self.slave, termios.TCSANOW, mode)
         self.output = b""
+        if room is not None:
+            self.fill(room)
+        if not blocking:
+            flags = fcntl.fcntl(self.slave, fcntl.F_GETFL)
+            fcntl.fcntl(self.slave, fcntl.F_SETFL, flags | os.O_NONBLOCK)
+        self.mode_before = termios.tcgetattr(self.slave)
         self.grows = grows
+        self.grow_after = grow_after
+        self.asked_at = None  # when a request came that is not carried out yet
         self.answered = 0  # output bytes looked at for requests
         self.closed = False
         # A session of its own with this terminal as its controlling one, so
         # that the terminal's interrupt key and resizes reach it as signals.
-        self.process = subprocess.Popen([sim.SIM] + list(arguments), stdin=self.slave,
-                                        stdout=self.slave, stderr=subprocess.PIPE,
-                                        start_new_session=True,
-                                        preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
+        take_terminal = (lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0)) if controlling else None
+        self.process = subprocess.Popen(command or [sim.SIM] + list(arguments), stdin=self.slave,
+                                        stdout=self.slave,
+                                        stderr=self.slave if stderr == "terminal" else stderr,
+                                        start_new_session=True, preexec_fn=take_terminal)
+
+    def fill(self, room):
+        """Leaves about `room` bytes of room in the terminal, as one that has
+        not yet shown what came before."""
+        writer = os.open(os.ttyname(self.slave), os.O_WRONLY | os.O_NONBLOCK | os.O_NOCTTY)
+        try:
+            while True:
+                os.write(writer, b"." * 64)
+        except BlockingIOError:
+            pass
+        finally:
+            os.close(writer)
+        self.output += os.read(self.master, room)
 
     def set_size(self, columns, rows):
         fcntl.ioctl(self.master, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
@@ -102,7 +135,33 @@ class Terminal:
                 raise AssertionError(f"{wanted!r} never showed:\n" + "\n".join(rows))
             self._read(0.1)
 
+    def read_until_shown(self, expected, since=0, columns=80, timeout=30):
+        """Reads until the terminal shows `expected` as its first rows, drawn
+        by the output from `since` on."""
+        deadline = time.monotonic() + timeout
+        while True:
+            rows = shown_rows(self.output[since:], columns=columns)[:len(expected)]
+            if rows == expected:
+                return
+            if time.monotonic() > deadline or self.closed:
+                raise AssertionError("the screen never showed:\n" + "\n".join(expected)
+                                     + "\nbut:\n" + "\n".join(rows))
+            self._read(0.1)
+
+    def read_until_quiet(self, quiet=0.5, timeout=30):
+        """Reads until nothing more comes for `quiet` seconds."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            before = len(self.output)
+            self._read(quiet)
+            if len(self.output) == before:
+                return
+        raise AssertionError("the output never came to rest")
+
     def _read(self, wait):
+        if self.grows:
+            self._carry_out_resizes()
+            wait = min(wait, 0.01)
         ready, _, _ = select.select([self.master], [], [], wait)
         if not ready:
             return
@@ -118,16 +177,22 @@ class Terminal:
 
     def _carry_out_resizes(self):
         for request in RESIZE.finditer(self.output, self.answered):
+            if self.asked_at is None:
+                self.asked_at = time.monotonic()
+            if time.monotonic() < self.asked_at + self.grow_after:
+                return
             columns, rows = self.size()
             self.set_size(int(request.group(2) or columns), int(request.group(1) or rows))
             self.answered = request.end()
+            self.asked_at = None
+            self.grow_after = 0  # late the first time only
 
     def type(self, keys):
         os.write(self.master, keys)
 
     def wait_for_raw_mode(self, timeout=30):
         deadline = time.monotonic() + timeout
-        while self.mode()[3] & termios.ICANON:
+        while self.mode()[3] & termios.ICANON or self.mode()[6][termios.VINTR] != ESCAPE_KEY:
             if time.monotonic() > deadline:
                 raise AssertionError("the keyboard never went raw")
             self._read(0.01)
@@ -149,7 +214,8 @@ class Terminal:
             if time.monotonic() > deadline:
                 raise AssertionError("the terminal never closed")
             self._read(1)
-        self.stderr = self.process.stderr.read().decode(errors="replace")
+        if self.process.stderr is not None:
+            self.stderr = self.process.stderr.read().decode(errors="replace")
         return self.process.returncode
 
     def mode(self):
@@ -160,10 +226,29 @@ class Terminal:
         if self.process.poll() is None:
             self.process.kill()
             self.process.wait()
-        self.process.stderr.close()
-        os.close(self.master)
+        if self.process.stderr is not None:
+            self.process.stderr.close()
+        if self.master is not None:
+            os.close(self.master)
         if self.slave is not None:
             os.close(self.slave)
+
+
+def signals_blocked(pid):
+    """The signals that process `pid` blocks now."""
+    with open(f"/proc/{pid}/status") as f:
+        mask = next(int(line.split()[1], 16) for line in f if line.startswith("SigBlk:"))
+    return {number for number in range(1, 65) if mask & (1 << (number - 1))}
+
+
+def wait_until_held_in_a_write(terminal, timeout=30):
+    """Waits until veldor-sim hangs in a write to the terminal, which it makes
+    with the ending signals held back."""
+    deadline = time.monotonic() + timeout
+    while signal.SIGINT not in signals_blocked(terminal.process.pid):
+        if time.monotonic() > deadline:
+            raise AssertionError("veldor-sim never waited on the terminal")
+        time.sleep(0.02)
 
 
 def expected_text(arguments, keys):
@@ -219,30 +304,36 @@ class PseudoTerminal(unittest.TestCase):
         # At the key wait, and while the program polls a drive that stays
         # busy for 2^32 reads (which alone takes many seconds): the run stops
         # where it stands, the files tell so, and veldor-sim ends by the signal.
+        # The escape key ends with a status of its own, a signal by the signal.
+        # A terminal found with its signal keys off (stty -isig) still gets
+        # the escape key.
         cases = [
-            (ESCAPE_KEY, "healthy", sim.FOUR_DRIVES, LAST_REPORT),
-            (ESCAPE_KEY, "stuck-busy", ["p21024"], "Primary"),
-            (signal.SIGINT, "stuck-busy", ["p21024"], "Primary"),
-            (signal.SIGTERM, "stuck-busy", ["p21024"], "Primary"),
-            (signal.SIGTERM, "healthy", sim.FOUR_DRIVES, LAST_REPORT),
-            (signal.SIGHUP, "healthy", sim.FOUR_DRIVES, LAST_REPORT),
+            (ESCAPE_KEY, "healthy", sim.FOUR_DRIVES, LAST_REPORT, True),
+            (ESCAPE_KEY, "stuck-busy", ["p21024"], "Primary", True),
+            (ESCAPE_KEY, "healthy", sim.FOUR_DRIVES, LAST_REPORT, False),
+            (signal.SIGINT, "stuck-busy", ["p21024"], "Primary", True),
+            (signal.SIGTERM, "stuck-busy", ["p21024"], "Primary", True),
+            (signal.SIGTERM, "healthy", sim.FOUR_DRIVES, LAST_REPORT, True),
+            (signal.SIGHUP, "healthy", sim.FOUR_DRIVES, LAST_REPORT, True),
         ]
-        for how, machine, arguments, shown in cases:
+        for how, machine, arguments, shown, signals in cases:
             name = "Ctrl-]" if how == ESCAPE_KEY else signal.Signals(how).name
-            with self.subTest(name=name, machine=machine):
+            with self.subTest(name=name, machine=machine, signals=signals):
                 state = self.state_file()
                 terminal = self.start(["--machine", sim.machine(machine), "--dump-state", state]
-                                      + arguments)
+                                      + arguments, signals=signals)
                 terminal.read_until(shown)
                 self.assert_raw(terminal)
                 if how == ESCAPE_KEY:
                     terminal.type(how)
-                    how = signal.SIGINT
+                    status = ESCAPE_KEY_STATUS
                 else:
                     terminal.process.send_signal(how)
-                self.assertEqual(terminal.finish(timeout=20), -how, "it ends by the signal")
+                    status = -how
+                self.assertEqual(terminal.finish(timeout=20), status, terminal.stderr)
                 self.assert_put_back(terminal)
-                self.assertIn(f"stopped by {signal.Signals(how).name}", terminal.stderr)
+                self.assertIn(f"veldor-sim: stopped by {name} before the program ended",
+                              terminal.stderr)
                 ended = read_state(state)
                 self.assertEqual((ended["ending"], ended["exit_status"]), ("interrupted", None))
                 self.assertLess(ended["status_reads"], BUSY_READS)
@@ -273,30 +364,213 @@ class PseudoTerminal(unittest.TestCase):
                 self.assertEqual(terminal.size(), (columns, rows))
 
     def test_a_terminal_that_grows_when_asked_shows_the_screen_and_gets_its_size_back(self):
-        terminal = self.start(sim.FOUR_DRIVES, columns=80, rows=24, grows=True)
+        # At once, or a while later (a busy machine).
+        for grow_after in (0, 0.3):
+            with self.subTest(grow_after=grow_after):
+                terminal = self.start(sim.FOUR_DRIVES, columns=80, rows=24, grows=True,
+                                      grow_after=grow_after)
+                terminal.read_until_shown(expected_text(sim.FOUR_DRIVES, ""))
+                self.assertEqual(terminal.size(), (80, 25))
+                terminal.type(b"\r")
+                self.assertEqual(terminal.finish(), 0, terminal.stderr)
+                self.assert_put_back(terminal, FAREWELL + b"\x1b[8;24;80t")
+                self.assertEqual(terminal.size(), (80, 24))
+
+    def test_a_terminal_too_small_gives_the_keys_when_the_screen_goes_to_a_file(self):
+        final = expected_text(sim.FOUR_DRIVES, "\\r")
+        shown = max(at for at, row in enumerate(final) if row) + 1  # up to the last row not blank
+        for option, name in (("--dump-screen", "screen.bin"), ("--png", "screen.png")):
+            with self.subTest(option):
+                work = tempfile.TemporaryDirectory()
+                self.addCleanup(work.cleanup)
+                path = os.path.join(work.name, name)
+                terminal = self.start([option, path] + sim.FOUR_DRIVES, columns=80, rows=24)
+                terminal.wait_for_raw_mode()
+                terminal.type(b"\r")
+                self.assertEqual(terminal.finish(), 0, terminal.stderr)
+                for told in ("not drawn here", option, "ENTER ends its wait", "Ctrl-] stops veldor-sim"):
+                    self.assertIn(told, terminal.stderr)
+                self.assertEqual(terminal.mode(), terminal.mode_before)
+                if option == "--dump-screen":
+                    with open(path, "rb") as f:
+                        self.assertEqual(sim.Screen(f.read()).page, sim.run(sim.FOUR_DRIVES).screen.page)
+                # The final screen as text, its first row still in sight and a
+                # row left for the prompt.
+                rows = shown_rows(terminal.output, rows=24)
+                self.assertLess(shown, 24)
+                self.assertEqual(rows[:shown], final[:shown])
+                self.assertEqual(rows[shown:], [""] * (24 - shown))
+
+    def test_with_keys_given_the_terminals_own_ctrl_c_is_a_signal(self):
+        terminal = self.start(["--keys", "", "--machine", sim.machine("stuck-busy"), "p21024"])
+        terminal.read_until("Primary")
+        self.assertEqual(terminal.mode()[6][termios.VINTR], b"\x03", "the terminal's own keys")
+        terminal.type(b"\x03")
+        self.assertEqual(terminal.finish(timeout=20), -signal.SIGINT, terminal.stderr)
+        self.assertIn("stopped by SIGINT", terminal.stderr)
+        self.assert_put_back(terminal)
+
+    def test_the_escape_key_lets_the_script_go_on_and_a_signal_ends_it(self):
+        # The terminal sends the escape key's SIGINT to the whole foreground
+        # job: the shell that ran veldor-sim too. It goes on only when
+        # veldor-sim ends of its own accord.
+        script = ["bash", "-c", '"$0" p11024; echo "after=$?"', sim.SIM]
+        for how in (ESCAPE_KEY, signal.SIGINT):
+            with self.subTest(how=how):
+                terminal = self.start([], command=script)
+                terminal.read_until("(ENTER)")
+                terminal.wait_for_raw_mode()
+                if how == ESCAPE_KEY:
+                    terminal.type(how)
+                    self.assertEqual(terminal.finish(), 0, terminal.stderr)
+                    self.assertIn(f"after={ESCAPE_KEY_STATUS}", shown_rows(terminal.output))
+                else:
+                    os.killpg(terminal.process.pid, how)  # as the terminal's Ctrl-C does
+                    self.assertEqual(terminal.finish(), -how, terminal.stderr)
+                    self.assertNotIn(b"after=", terminal.output)
+                self.assertEqual(terminal.mode(), terminal.mode_before)
+
+    def test_a_second_signal_while_the_run_stops_still_puts_the_terminal_back(self):
+        # Both come while veldor-sim waits for the terminal to take a drawing;
+        # the first (the lower number) stops the run, the second ends it at
+        # once. The second one as the escape key still ends with its status.
+        cases = [((signal.SIGINT, signal.SIGTERM), -signal.SIGTERM),
+                 ((signal.SIGHUP, ESCAPE_KEY), ESCAPE_KEY_STATUS)]
+        for signals, status in cases:
+            with self.subTest(signals=signals):
+                terminal = self.start(sim.FOUR_DRIVES)
+                terminal.read_until(LAST_REPORT)
+                termios.tcflow(terminal.slave, termios.TCOOFF)
+                terminal.type(b" ")  # blanks the screen: a drawing that cannot go out
+                wait_until_held_in_a_write(terminal)
+                for how in signals:
+                    if how == ESCAPE_KEY:
+                        terminal.type(how)
+                    else:
+                        terminal.process.send_signal(how)
+                time.sleep(0.2)
+                termios.tcflow(terminal.slave, termios.TCOON)
+                self.assertEqual(terminal.finish(timeout=20), status, terminal.stderr)
+                self.assert_put_back(terminal)
+
+    def test_a_stop_by_job_control_gives_the_shell_the_terminal_and_fg_takes_it_back(self):
+        # In an interactive shell, as a user has it. SIGTSTP can be caught and
+        # the terminal put back before the stop; SIGSTOP cannot, but SIGCONT
+        # takes it back after either.
+        shell = ["bash", "--norc", "--noprofile", "-i"]
+        for how in (signal.SIGTSTP, signal.SIGSTOP):
+            with self.subTest(how=how.name):
+                terminal = self.start([], command=shell, stderr="terminal")
+                terminal.type(f"PS1='shell> '\n{sim.SIM} p11024\n".encode())
+                terminal.read_until("(ENTER)")
+                terminal.wait_for_raw_mode()
+                os.killpg(os.tcgetpgrp(terminal.master), how)
+                terminal.read_until("Stopped")
+                before_stop = terminal.output[:terminal.output.index(b"Stopped")]
+                if how == signal.SIGTSTP:
+                    self.assertGreater(before_stop.rfind(FAREWELL), before_stop.rfind(b"\x1b[?25l"),
+                                       "colours reset, cursor shown, below the picture")
+                terminal.read_until("shell>")
+                resumed = len(terminal.output)
+                terminal.type(b"fg\n")
+                terminal.wait_for_raw_mode()
+                self.assert_raw(terminal)
+                # Drawn anew from a cleared screen.
+                terminal.read_until_shown(expected_text(["p11024"], ""), since=resumed)
+                terminal.type(b"\r")
+                terminal.read_until("shell>")
+                terminal.type(b"echo after=$?\n")
+                terminal.read_until("after=0")
+                terminal.type(b"exit\n")
+                self.assertEqual(terminal.finish(), 0)
+
+    def test_a_stop_that_no_shell_could_continue_goes_on_at_once(self):
+        # veldor-sim leads a session of its own here: the kernel drops the
+        # stop of such an orphaned process group, and no SIGCONT comes.
+        terminal = self.start(sim.FOUR_DRIVES)
+        terminal.read_until(LAST_REPORT)
+        stopped = len(terminal.output)
+        terminal.process.send_signal(signal.SIGTSTP)
+        terminal.read_until_shown(expected_text(sim.FOUR_DRIVES, ""), since=stopped + len(FAREWELL))
+        self.assertTrue(terminal.output[stopped:].startswith(FAREWELL))
+        self.assert_raw(terminal)
+        terminal.type(b"\r")
+        self.assertEqual(terminal.finish(), 0, terminal.stderr)
+        self.assert_put_back(terminal)
+
+    def test_a_window_shrunk_and_grown_back_is_drawn_again(self):
+        terminal = self.start(sim.FOUR_DRIVES, columns=100, rows=30)
+        terminal.read_until(LAST_REPORT)
+        terminal.set_size(80, 20)
+        message = "veldor-sim: this terminal is 80x20; the PC's screen needs at least 80x25."
+        terminal.read_until(message)
+        self.assertFalse(any(LAST_REPORT in row for row in shown_rows(terminal.output)))
+        terminal.set_size(100, 30)
+        terminal.read_until_shown(expected_text(sim.FOUR_DRIVES, ""), columns=100)
+        terminal.type(b"\r")
+        self.assertEqual(terminal.finish(), 0, terminal.stderr)
+        self.assert_put_back(terminal)
+
+    def test_a_terminal_whose_size_cannot_be_read_is_taken_as_large_enough(self):
+        terminal = self.start(sim.FOUR_DRIVES, columns=0, rows=0)
         rows = terminal.read_until(LAST_REPORT)
-        self.assertEqual(terminal.size(), (80, 25))
+        self.assertIsNone(RESIZE.search(terminal.output), "no request")
         self.assertEqual(rows[:25], expected_text(sim.FOUR_DRIVES, ""))
         terminal.type(b"\r")
         self.assertEqual(terminal.finish(), 0, terminal.stderr)
-        self.assert_put_back(terminal, FAREWELL + b"\x1b[8;24;80t")
-        self.assertEqual(terminal.size(), (80, 24))
+        self.assert_put_back(terminal)
 
-    def test_a_terminal_too_small_gives_the_keys_when_the_screen_goes_to_a_file(self):
-        work = tempfile.TemporaryDirectory()
-        self.addCleanup(work.cleanup)
-        dump = os.path.join(work.name, "screen.bin")
-        terminal = self.start(["--dump-screen", dump] + sim.FOUR_DRIVES, columns=80, rows=24)
-        terminal.wait_for_raw_mode()
+    def test_a_terminal_in_non_blocking_mode_gets_every_byte(self):
+        # It takes what fits of a write and refuses the rest until it is read:
+        # here the room runs out in the first drawing, and in the drawing
+        # anew after a resize.
+        terminal = self.start(sim.FOUR_DRIVES, blocking=False, room=1000)
+        time.sleep(1)
+        terminal.read_until_shown(expected_text(sim.FOUR_DRIVES, ""))
+        terminal.fill(1000)
+        resized = len(terminal.output)
+        terminal.set_size(100, 30)
+        time.sleep(1)
+        terminal.read_until_shown(expected_text(sim.FOUR_DRIVES, ""), since=resized, columns=100)
         terminal.type(b"\r")
         self.assertEqual(terminal.finish(), 0, terminal.stderr)
-        self.assertIn("not drawn here", terminal.stderr)
-        self.assertEqual(terminal.mode(), terminal.mode_before)
-        with open(dump, "rb") as f:
-            self.assertEqual(sim.Screen(f.read()).page, sim.run(sim.FOUR_DRIVES).screen.page)
-        # The final screen as text, as without a terminal.
-        self.assertEqual(shown_rows(terminal.output, rows=26)[:25],
+        self.assert_put_back(terminal)
+        self.assertEqual(shown_rows(terminal.output[resized:], columns=100)[:25],
                          expected_text(sim.FOUR_DRIVES, "\\r"))
+
+    def test_a_resize_while_the_farewell_waits_for_the_terminal(self):
+        # The resize cuts the write short before a byte went out; the farewell
+        # still goes out whole. The program polls the drive, its screen drawn:
+        # the farewell is the one write left.
+        terminal = self.start(["--machine", sim.machine("stuck-busy"), "p21024"])
+        terminal.read_until("(ENTER)")
+        terminal.read_until_quiet()
+        termios.tcflow(terminal.slave, termios.TCOOFF)
+        terminal.process.send_signal(signal.SIGTERM)
+        wait_until_held_in_a_write(terminal)
+        terminal.set_size(90, 30)
+        time.sleep(0.3)
+        termios.tcflow(terminal.slave, termios.TCOON)
+        self.assertEqual(terminal.finish(timeout=20), -signal.SIGTERM, terminal.stderr)
+        self.assert_put_back(terminal)
+
+    def test_a_terminal_that_goes_away_during_the_key_wait_ends_the_run(self):
+        # Not the terminal of veldor-sim's session: closing it sends no
+        # SIGHUP, and the key wait reads the end of its input. A signal woke
+        # the wait before.
+        terminal = self.start(sim.FOUR_DRIVES, controlling=False)
+        terminal.read_until(LAST_REPORT)
+        terminal.process.send_signal(signal.SIGWINCH)
+        time.sleep(0.3)
+        terminal._read(0.1)
+        os.close(terminal.master)
+        terminal.master = None
+        try:
+            status = terminal.process.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            raise AssertionError("veldor-sim went on waiting for a key")
+        self.assertEqual(status, sim.EX_TEMPFAIL)
+        self.assertIn("the keys ran out", terminal.process.stderr.read().decode())
 
 
 @unittest.skipUnless(shutil.which("tmux"), "tmux is not installed")
@@ -371,7 +645,7 @@ class ShownInTmux(unittest.TestCase):
         while process_runs(pid):
             self.assertLess(time.monotonic(), deadline, "veldor-sim did not end")
             time.sleep(0.05)
-        message = "veldor-sim: stopped by SIGINT before the program ended"
+        message = "veldor-sim: stopped by Ctrl-] before the program ended"
         rows = self.wait_for(message)
         last_of_picture = max(at for at, row in enumerate(rows) if "(ENTER)" in row)
         self.assertGreater(rows.index(message), last_of_picture, "the message below the picture")
