@@ -14,9 +14,9 @@ uint8_t unpacked[kScreenImageSize];
 // A literal piece copies from the packed bytes, the other kinds from the
 // bytes already unpacked; one byte at a time, so that a copy can repeat what
 // it has just made.
-const uint8_t* unpack_picture(const uint8_t* packed) {
-  uint8_t* to = unpacked;
-  while (to != unpacked + kScreenImageSize) {
+void unpack_bytes(const uint8_t* packed, uint8_t* to, uint16_t size) {
+  uint8_t* const end = to + size;
+  while (to != end) {
     const uint8_t code = *packed++;
     uint16_t count = (code & kPieceCountMask) + 1;
     const uint8_t* from = packed;
@@ -37,5 +37,9 @@ const uint8_t* unpack_picture(const uint8_t* packed) {
       *to++ = *from++;
     } while (--count != 0);
   }
+}
+
+const uint8_t* unpack_picture(const uint8_t* packed) {
+  unpack_bytes(packed, unpacked, kScreenImageSize);
   return unpacked;
 }

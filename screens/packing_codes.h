@@ -14,7 +14,9 @@
 //
 // A copy repeats bytes already unpacked, one after another, starting the
 // distance back, so that a copy may run into the bytes it makes. The pieces
-// end when 4000 bytes are unpacked.
+// end when the reader has its number of bytes: 4000 for a picture. The DOS
+// build packs the program in the same pieces (platform/dos/pack_program.cpp),
+// and its first code unpacks them (platform/dos/unpack_program.S).
 #pragma once
 
 #include <stdint.h>

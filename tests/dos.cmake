@@ -14,7 +14,7 @@ if(TARGET veldor_com)
   # to refuse newer ones, and the program's own message.
   add_test(NAME dos.processor_check_is_8086_code
     COMMAND ${VELDOR_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/dos/processor_check_test.py
-            --com ${CMAKE_BINARY_DIR}/dos/VELDOR.COM --elf ${CMAKE_BINARY_DIR}/dos/VELDOR.elf
+            --com ${CMAKE_BINARY_DIR}/dos/VELDOR.COM --elf ${CMAKE_BINARY_DIR}/dos/VELDOR.file.elf
             --source ${PROJECT_SOURCE_DIR} --cxx ${VELDOR_DOS_CXX})
   set_tests_properties(dos.processor_check_is_8086_code PROPERTIES TIMEOUT 60 LABELS dos)
   # The sizes the documents give are the built file's and its parts'.
@@ -22,8 +22,17 @@ if(TARGET veldor_com)
   add_test(NAME dos.documented_size
     COMMAND ${VELDOR_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/dos/documented_size_test.py
             --com ${CMAKE_BINARY_DIR}/dos/VELDOR.COM --elf ${CMAKE_BINARY_DIR}/dos/VELDOR.elf
+            --file-elf ${CMAKE_BINARY_DIR}/dos/VELDOR.file.elf
             --cxx ${VELDOR_DOS_CXX} --source ${PROJECT_SOURCE_DIR} --max-size ${com_max_size})
   set_tests_properties(dos.documented_size PROPERTIES TIMEOUT 60 LABELS dos)
+  # The program packed in VELDOR.COM, read back with the program's own
+  # decoder, is the linked program from its start-up on.
+  add_test(NAME dos.packed_program_is_the_linked_one
+    COMMAND ${VELDOR_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/dos/packed_program_test.py
+            --com ${CMAKE_BINARY_DIR}/dos/VELDOR.COM --elf ${CMAKE_BINARY_DIR}/dos/VELDOR.elf
+            --file-elf ${CMAKE_BINARY_DIR}/dos/VELDOR.file.elf
+            --pack-program $<TARGET_FILE:veldor_pack_program> --objcopy ${VELDOR_DOS_OBJCOPY})
+  set_tests_properties(dos.packed_program_is_the_linked_one PROPERTIES TIMEOUT 60 LABELS dos)
   set(dosbox_checks ${CMAKE_CURRENT_SOURCE_DIR}/dos/dosbox_checks.py)
   execute_process(
     COMMAND ${VELDOR_PYTHON3} ${dosbox_checks} --list

@@ -1,5 +1,7 @@
 /* A .COM program: one segment, the file's bytes loaded at offset 0x100 after
-   the program segment prefix. Linked to ELF and then flattened with objcopy. */
+   the program segment prefix. Linked to ELF and then flattened with objcopy,
+   whole, or from its start-up on to be packed (com_file.ld): the processor
+   check is an output section of its own for that. */
 OUTPUT_FORMAT("elf32-i386")
 OUTPUT_ARCH(i386)
 ENTRY(_start)
@@ -10,8 +12,8 @@ psp_command_tail = 0x81;
 SECTIONS
 {
   . = 0x100;
+  .processor_check : { KEEP(*(.text.processor_check)) }
   .text : {
-    KEEP(*(.text.processor_check))
     KEEP(*(.text.start))
     *(.text .text.*)
   }

@@ -1,4 +1,4 @@
-# veldor_add_dos_program(<target> OUTPUT <file.COM> MAX_SIZE <bytes> SOURCES ...)
+# veldor_add_dos_program(<target> OUTPUT <file.COM> MAX_SIZE <bytes> [PACKED] SOURCES ...)
 #
 # Builds a DOS .COM program on the DOS platform of this folder: the given C++
 # and GNU assembler sources together with the DOS start-up and services and the
@@ -6,6 +6,12 @@
 # mode on a 386, linked by GNU ld (through g++, so that the link-time optimiser
 # sees the whole program) at origin 0x100 into ELF and flattened with objcopy.
 # The build fails when the file grows beyond MAX_SIZE bytes.
+#
+# PACKED: the file holds the program packed. The linked program (<stem>.elf,
+# its map <stem>.map) is flattened from its start-up on (<stem>.image), packed
+# by veldor_pack_program into <stem>.packed.S, and linked with the processor
+# check and the unpacker of unpack_program.S into the file (<stem>.file.elf,
+# com_file.ld): processor check, unpacker, the check's text, the pieces.
 
 include(${PROJECT_SOURCE_DIR}/cmake/real_mode_flags.cmake)
 
@@ -19,7 +25,7 @@ endif()
 find_program(VELDOR_DOS_OBJCOPY NAMES objcopy REQUIRED)
 
 function(veldor_add_dos_program target)
-  cmake_parse_arguments(PARSE_ARGV 1 DOS "" "OUTPUT;MAX_SIZE" "SOURCES")
+  cmake_parse_arguments(PARSE_ARGV 1 DOS "PACKED" "OUTPUT;MAX_SIZE" "SOURCES")
   set(platform_dir ${CMAKE_CURRENT_FUNCTION_LIST_DIR})
   # The shared real-mode flags, plus link-time optimisation: the whole
   # program is optimised for size at the link. -Oz (after the shared -Os, so
@@ -57,18 +63,55 @@ function(veldor_add_dos_program target)
   set(linker_script ${platform_dir}/com_program.ld)
   # Linked to ELF first: --oformat binary would keep the sections that
   # --gc-sections drops.
-  add_custom_command(
-    OUTPUT ${DOS_OUTPUT} ${elf}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${output_dir}
+  set(link_program
     COMMAND ${VELDOR_DOS_CXX} ${cxx_flags} -nostdlib -static -no-pie
             -Wl,--gc-sections,--no-warn-rwx-segments,--build-id=none
             -Wl,-Map=${output_dir}/${output_stem}.map -T ${linker_script}
-            -o ${elf} ${objects}
-    COMMAND ${VELDOR_DOS_OBJCOPY} -O binary ${elf} ${DOS_OUTPUT}
+            -o ${elf} ${objects})
+  set(check_size
     COMMAND ${CMAKE_COMMAND} -DFILE=${DOS_OUTPUT} -DMAX_SIZE=${DOS_MAX_SIZE}
-            -P ${platform_dir}/check_size.cmake
-    DEPENDS ${objects} ${linker_script} ${platform_dir}/check_size.cmake
-    COMMENT "Linking ${DOS_OUTPUT}"
-    VERBATIM)
+            -P ${platform_dir}/check_size.cmake)
+  if(NOT DOS_PACKED)
+    add_custom_command(
+      OUTPUT ${DOS_OUTPUT} ${elf}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${output_dir}
+      ${link_program}
+      COMMAND ${VELDOR_DOS_OBJCOPY} -O binary ${elf} ${DOS_OUTPUT}
+      ${check_size}
+      DEPENDS ${objects} ${linker_script} ${platform_dir}/check_size.cmake
+      COMMENT "Linking ${DOS_OUTPUT}"
+      VERBATIM)
+  else()
+    set(image ${output_dir}/${output_stem}.image)
+    set(packed_source ${output_dir}/${output_stem}.packed.S)
+    set(packed_object ${object_dir}/packed_program.o)
+    set(unpacker_source ${platform_dir}/unpack_program.S)
+    set(unpacker_object ${object_dir}/unpack_program.o)
+    set(check_object ${object_dir}/platform_dos_processor_check.S.o)
+    set(file_elf ${output_dir}/${output_stem}.file.elf)
+    set(file_script ${platform_dir}/com_file.ld)
+    add_custom_command(
+      OUTPUT ${elf} ${image}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${output_dir}
+      ${link_program}
+      COMMAND ${VELDOR_DOS_OBJCOPY} -O binary -R .processor_check ${elf} ${image}
+      DEPENDS ${objects} ${linker_script}
+      COMMENT "Linking ${elf}"
+      VERBATIM)
+    add_custom_command(
+      OUTPUT ${DOS_OUTPUT} ${file_elf} ${packed_source}
+      COMMAND veldor_pack_program ${image} ${packed_source}
+      COMMAND ${VELDOR_DOS_CXX} ${common_flags} -c ${packed_source} -o ${packed_object}
+      COMMAND ${VELDOR_DOS_CXX} ${common_flags} -c ${unpacker_source} -o ${unpacker_object}
+      COMMAND ${VELDOR_DOS_CXX} -m16 -nostdlib -static -no-pie
+              -Wl,--no-warn-rwx-segments,--build-id=none -T ${file_script}
+              -o ${file_elf} ${check_object} ${unpacker_object} ${packed_object}
+      COMMAND ${VELDOR_DOS_OBJCOPY} -O binary ${file_elf} ${DOS_OUTPUT}
+      ${check_size}
+      DEPENDS ${image} ${check_object} ${unpacker_source} ${file_script} veldor_pack_program
+              ${platform_dir}/check_size.cmake
+      COMMENT "Packing ${DOS_OUTPUT}"
+      VERBATIM)
+  endif()
   add_custom_target(${target} ALL DEPENDS ${DOS_OUTPUT})
 endfunction()

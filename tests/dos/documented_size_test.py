@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The sizes the documents give for VELDOR.COM and its parts are the built
-file's, the build's limit and the toolchain that made them. A change to the
+file's (the processor check, the unpacker, the packed program), the
+program's it unpacks to, the build's limit and the toolchain that made them. A change to the
 program that makes it larger or smaller fails here with the figure to write,
 so that updating the documents is one edit."""
 
@@ -62,8 +63,12 @@ def toolchain(cxx: str):
 
 def figures(options) -> list:
     image = options.com.read_bytes()
+    # The file's own symbols place its parts; the linked program's give what
+    # it takes once unpacked.
+    file_at = symbols(str(options.file_elf))
     at = symbols(str(options.elf))
-    message = at["old_processor_message"] - LOAD_ADDRESS
+    message = file_at["old_processor_message"] - LOAD_ADDRESS
+    packed = file_at["packed_program"] - LOAD_ADDRESS
     return [
         # "VELDOR.COM is 5,142 bytes" (bold or not).
         Figure("the size of VELDOR.COM", r"VELDOR\.COM is\W*([\d,]+) bytes", [len(image)],
@@ -73,11 +78,17 @@ def figures(options) -> list:
         Figure("the build's limit", r"outgrows ([\d,]+) bytes", [options.max_size]),
         Figure("the build's limit", r"budget of ([\d,]+)", [options.max_size]),
         Figure("the build's limit", r"under (\d+) KiB", [options.max_size // 1024], "README.md"),
-        # The processor check runs from the file's first byte to the start-up;
+        # The processor check runs from the file's first byte to the unpacker;
         # its text is DOS's print string, up to and with its '$'.
         Figure("the size of the processor check", r"(\d+) bytes of code and (\d+) of text",
-               [at["processor_check_passed"] - at["_start"],
+               [file_at["processor_check_passed"] - file_at["_start"],
                 image.index(b"$", message) + 1 - message], "docs/dos-build.md"),
+        Figure("the size of the unpacker", r"unpacker of (\d+) bytes",
+               [file_at["unpack_program_end"] - file_at["unpack_program"]], "docs/dos-build.md"),
+        # The pieces are the last bytes of the file; the program they unpack
+        # to runs from its start-up to the end of its initialised data.
+        Figure("the packed program", r"([\d,]+) bytes of pieces that unpack to ([\d,]+)",
+               [len(image) - packed, at["__file_end"] - at["start_on_386"]], "docs/dos-build.md"),
         Figure("the uninitialised data", r"([\d,]+) bytes of zeroed data",
                [at["__bss_end"] - at["__bss_start"]], "docs/dos-build.md"),
     ]
@@ -86,7 +97,8 @@ def figures(options) -> list:
 def main() -> int:
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--com", required=True, type=Path)
-    parser.add_argument("--elf", required=True, type=Path)
+    parser.add_argument("--elf", required=True, type=Path, help="the linked program")
+    parser.add_argument("--file-elf", required=True, type=Path, help="the linked file")
     parser.add_argument("--cxx", required=True)
     parser.add_argument("--source", required=True, type=Path)
     parser.add_argument("--max-size", required=True, type=int)

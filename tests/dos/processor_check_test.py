@@ -3,7 +3,7 @@
 in 8086 instructions only until an 8086 is ruled out, then SMSW of the 286
 and nothing newer, and its message is the program's own line.
 
-    processor_check_test.py --com VELDOR.COM --elf VELDOR.elf --source DIR --cxx G++
+    processor_check_test.py --com VELDOR.COM --elf VELDOR.file.elf --source DIR --cxx G++
 """
 
 import argparse
@@ -120,7 +120,7 @@ def main() -> int:
     for failure in failures:
         print(f"FAIL: {failure}")
     if not failures:
-        print(f"ok: {len(code)} instructions, {passed - start} bytes of the check before the start-up")
+        print(f"ok: {len(code)} instructions, {passed - start} bytes of the check before the unpacker")
     return 1 if failures else 0
 
 

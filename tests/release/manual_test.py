@@ -9,7 +9,7 @@ import sys
 from pathlib import Path
 
 sys.dont_write_bytecode = True  # nothing generated in the source tree
-from release_files import Checks, arguments, manual, program, tracked_files
+from release_files import Checks, arguments, manual, tracked_files, unpacked_program
 
 COLUMNS_MAX = 78
 PROCESSOR_MESSAGE = "VELDOR needs an 80386 or later processor."
@@ -63,7 +63,7 @@ def lines_with_words(texts) -> list:
 
 
 def program_strings(com: bytes) -> list:
-    """The lines in VELDOR.COM that could be messages."""
+    """The lines in the program that could be messages."""
     runs = (run.decode() for run in re.findall(rb"[\x20-\x7e\n]{4,}", com))
     return lines_with_words(runs)
 
@@ -105,7 +105,8 @@ def exit_statuses(source: Path) -> dict:
 
 def check_messages(checks: Checks, text: str, options) -> None:
     quoted = quoted_messages(text)
-    strings = [as_pattern(string) for string in program_strings(program(options.build).read_bytes())]
+    texts = program_strings(unpacked_program(options.build).read_bytes())
+    strings = [as_pattern(string) for string in texts]
     boot = boot_messages(options.source)
     strings += [as_pattern(text) for text in boot]
     # The processor check lives in the DOS start-up; until its source is in

@@ -23,6 +23,13 @@ def program(build: Path) -> Path:
     return build / "dos" / "VELDOR.COM"
 
 
+def unpacked_program(build: Path) -> Path:
+    """The program that VELDOR.COM holds packed, as it was linked, from its
+    start-up on: where its texts can be read (dos.packed_program_is_the_linked_one
+    holds the two together)."""
+    return build / "dos" / "VELDOR.image"
+
+
 def manual(build: Path) -> Path:
     return build / "release" / "VELDOR.TXT"
 

@@ -167,16 +167,16 @@ TEST(PicturePacker, TakesTheLongestRuns) {
 // pack to. Their bytes come from a sequence in which no two neighbours stand
 // side by side twice, so that no copy of two bytes or more is found but the
 // ones a picture is made to have.
-std::vector<uint8_t> bytes_without_repeats() {
+std::vector<uint8_t> bytes_without_repeats(size_t count = kScreenImageSize) {
   std::vector<uint8_t> bytes;
-  for (int first = 0; first < 256 && bytes.size() < kScreenImageSize; ++first) {
+  for (int first = 0; first < 256 && bytes.size() < count; ++first) {
     bytes.push_back(static_cast<uint8_t>(first));
     for (int second = first + 1; second < 256; ++second) {
       bytes.push_back(static_cast<uint8_t>(first));
       bytes.push_back(static_cast<uint8_t>(second));
     }
   }
-  bytes.resize(kScreenImageSize);
+  bytes.resize(count);
   return bytes;
 }
 
@@ -255,6 +255,26 @@ TEST(PicturePacker, ReachesEveryLimitOfThePieces) {
     EXPECT_TRUE(unpacks_to(*packed, picture));
     EXPECT_EQ(packed->size, test.packed_size);
   }
+}
+
+// The DOS build packs the program itself with the same packer: more bytes
+// than a picture, copies from farther back than any picture has, and pieces
+// that the picture decoder reads back whole.
+TEST(PicturePacker, PacksAProgramLongerThanAPicture) {
+  constexpr uint16_t kSize = 9000;
+  // 8000 bytes without repeats, then 1000 that repeat those 7000 back.
+  std::vector<uint8_t> bytes = bytes_without_repeats(8000);
+  while (bytes.size() < kSize) {
+    bytes.push_back(bytes[bytes.size() - 7000]);
+  }
+  std::vector<uint16_t> previous(kSize);
+  std::vector<uint8_t> packed(packed_capacity(kSize));
+  const uint16_t size = pack_bytes({bytes.data(), nullptr, kSize}, previous.data(), packed.data());
+  // 125 literal pieces of 64, then 15 far copies of 65 and one of 25.
+  EXPECT_EQ(size, 8000 + 125 + 16 * 3);
+  std::vector<uint8_t> unpacked(kSize);
+  unpack_bytes(packed.data(), unpacked.data(), kSize);
+  EXPECT_EQ(unpacked, bytes);
 }
 
 // The two pictures the program carries, at the sizes they pack to now, so
