@@ -24,8 +24,8 @@ sys.dont_write_bytecode = True     # nothing generated in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import emu  # noqa: E402
 from emu import ScreenPage  # noqa: E402
-from errorlevels import (EXIT_ALL_PARKED, EXIT_NOT_ALL_PARKED, EXIT_NO_CONTROLLER,  # noqa: E402
-                         EXIT_OLD_PROCESSOR)
+from errorlevels import (EXIT_ALL_PARKED, EXIT_MULTITASKER, EXIT_NOT_ALL_PARKED,  # noqa: E402
+                         EXIT_NO_CONTROLLER, EXIT_OLD_PROCESSOR)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SKIPPED = 77
@@ -38,6 +38,7 @@ VERDICT = "ALL DRIVES WERE NOT PARKED!!!"
 NO_CONTROLLER = "Controller not found!"
 ABORTED = "Aborted command - check port or drive info."
 OLD_PROCESSOR = "VELDOR needs an 80386 or later processor."
+REFUSAL = "VELDOR cannot park disks under Windows or OS/2: run it from plain DOS."
 
 
 def listing(*places, command=None):
@@ -71,6 +72,8 @@ class Scenario:
     busy_seen: bool = False     # some status read showed BSY
     processor: str = "386"      # whose PUSHF answer the stand-in gives (emu.PUSHF_AS)
     stdout: bytes = None        # all the program writes to standard output, when given
+    dos_environment: str = "plain-dos"  # the system the stand-in's DOS answers as (emu.DOS_ENVIRONMENTS)
+    status_reads: int = None    # the status reads the stand-in counts, when given
 
 
 SCENARIOS = [
@@ -214,6 +217,14 @@ SCENARIOS = [
              "PUSHF answered as on an 80286: the processor message, errorlevel 4, no port touched",
              [(1, 1, OLD_PROCESSOR + " ")], exit_status=EXIT_OLD_PROCESSOR, key_wait=False,
              message_line="", processor="286", stdout=OLD_PROCESSOR.encode() + b"\r\n"),
+    Scenario("qemu_windows_enhanced", "qemu", "qemu-windows-enhanced",
+             ["primary.master=disk:1024", "primary.slave=disk:1024",
+              "secondary.master=disk:1024", "secondary.slave=disk:1024"], " p11024", b"",
+             "DOS answers as in a window of Windows in enhanced mode: the refusal, errorlevel 5, "
+             "no port touched",
+             [(1, 1, REFUSAL + " ")], exit_status=EXIT_MULTITASKER, key_wait=False,
+             message_line="", stdout=REFUSAL.encode() + b"\r\n",
+             dos_environment="windows-enhanced", status_reads=0),
 ]
 
 
@@ -286,7 +297,7 @@ def run_emulated(scenario, veldor_com, workdir):
     return emu.run(scenario.emulator, standin, program,
                    [emu.Drive.parse(d) for d in scenario.drives], scenario.tail, scenario.keys,
                    os.path.join(workdir, scenario.emulator), count_status_reads=True,
-                   processor=scenario.processor)
+                   processor=scenario.processor, dos_environment=scenario.dos_environment)
 
 
 def check_road(check, scenario, report):
@@ -307,6 +318,9 @@ def check_road(check, scenario, report):
     check.expect(report.pauses == scenario.pauses, f"{report.pauses} BIOS pauses, expected {scenario.pauses}")
     check.expect((report.busy_reads > 0) == scenario.busy_seen,
                  f"{report.busy_reads} of {report.status_reads} status reads showed BSY")
+    if scenario.status_reads is not None:
+        check.expect(report.status_reads == scenario.status_reads,
+                     f"{report.status_reads} status reads, expected {scenario.status_reads}")
     if scenario.stdout is not None:
         check.expect(report.stdout == scenario.stdout,
                      f"standard output {report.stdout!r}, expected {scenario.stdout!r}")
