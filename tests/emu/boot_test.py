@@ -57,11 +57,11 @@ READ_ERROR = "VELDOR: the floppy cannot be read. Nothing was parked."
 DAMAGED = "VELDOR: the file system of this floppy is damaged. Nothing was parked."
 LINE_TOO_LONG = "VELDOR.ARG: the line is longer than 125 characters. Nothing was parked."
 
-# Blank disks of 1,024 cylinders, 16 heads, 63 sectors (528 MB each), as in
-# the QEMU scenarios: the machine files qemu-*.toml describe these.
-FOUR_DISKS = ["primary.master=disk:1024", "primary.slave=disk:1024",
-              "secondary.master=disk:1024", "secondary.slave=disk:1024"]
-PARKED_AT_LAST_CYLINDER = [(33, 10, "1023 "), (33, 12, "1023 "), (62, 10, "1023 "), (62, 12, "1023 ")]
+# Blank 40 MB disks (81 cylinders, 16 heads, 63 sectors), as in the QEMU
+# scenarios: the machine files qemu-*.toml describe these.
+FOUR_DISKS = ["primary.master=disk:81", "primary.slave=disk:81",
+              "secondary.master=disk:81", "secondary.slave=disk:81"]
+PARKED_AT_LAST_CYLINDER = [(33, 10, "80 "), (33, 12, "80 "), (62, 10, "80 "), (62, 12, "80 ")]
 TWO_DISKS = FOUR_DISKS[:2]
 ONE_DISK = FOUR_DISKS[:1]
 LONGEST_LINE = ("p11024 " * 18)[:125]
