@@ -203,7 +203,10 @@ async function runCase(options, name) {
     module: __filename,
     entry: "runBoot",
     files: { "VELDOR.IMG": fs.readFileSync(options.image), ...diskImages(testCase.pc) },
-    conf: confRunning(testCase.pc, ["imgmount a VELDOR.IMG -t floppy", "boot -l a"]),
+    // DOSBox-X hands a mounted folder to the booted PC as a hard disk at a
+    // free IDE place: C: goes first, so that the PC has the case's disks only.
+    conf: confRunning(testCase.pc, ["imgmount a VELDOR.IMG -t floppy", "z:", "mount -u c",
+                                    "boot -l a"]),
     pictures,
     timeoutSeconds: DOSBOX_SECONDS,
   });

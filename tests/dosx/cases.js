@@ -45,18 +45,23 @@ const parkingFailsOnePrimaryDisk = [
   ...marks("final", CLOSING_SCREEN_MARKS),
 ];
 
-function oldProcessor(cpu) {
+// p11024 on one disk, refused before any picture or port: the one line on
+// the first row, through DOS; nothing else changed.
+function refusedInOneLine(pc, machine, line, level) {
   return {
-    pc: { cpu, disks: ONE_DISK },
-    machine: `dosbox-x-${cpu}.toml`,
+    pc: { ...pc, disks: ONE_DISK },
+    machine,
     tail: "p11024",
     keys: ENTER,
-    level: LEVEL.oldProcessor,
+    level,
     keyWaits: 0,
-    // The message on the first row, through DOS; nothing else changed.
-    marks: marks("final", [[OLD_PROCESSOR, 1, 1]]),
+    marks: marks("final", [[line, 1, 1]]),
     cursor: [1, 2],
   };
+}
+
+function oldProcessor(cpu) {
+  return refusedInOneLine({ cpu }, `dosbox-x-${cpu}.toml`, OLD_PROCESSOR, LEVEL.oldProcessor);
 }
 
 // p11024 on one disk in the primary master position, on the processor given
@@ -74,19 +79,12 @@ function parkingFails(cpu) {
   };
 }
 
-// DOSENV answers as Windows or OS/2 does: one line, through DOS, at the
-// cursor; no picture, no port.
+// DOSENV answers as Windows or OS/2 does: one line at the cursor, no
+// picture, no port.
 function multitasker(environment) {
   return {
-    pc: { disks: ONE_DISK },
-    machine: "dosbox-x-one-disk.toml",
+    ...refusedInOneLine({}, "dosbox-x-one-disk.toml", MULTITASKER, LEVEL.multitasker),
     environment,
-    tail: "p11024",
-    keys: ENTER,
-    level: LEVEL.multitasker,
-    keyWaits: 0,
-    marks: marks("final", [[MULTITASKER, 1, 1]]),
-    cursor: [1, 2],
   };
 }
 

@@ -57,8 +57,11 @@ READ_ERROR = "VELDOR: the floppy cannot be read. Nothing was parked."
 DAMAGED = "VELDOR: the file system of this floppy is damaged. Nothing was parked."
 LINE_TOO_LONG = "VELDOR.ARG: the line is longer than 125 characters. Nothing was parked."
 
+# Blank 40 MB disks (81 cylinders, 16 heads, 63 sectors), as in the QEMU
+# scenarios: the machine files qemu-*.toml describe these.
 FOUR_DISKS = ["primary.master=disk:81", "primary.slave=disk:81",
-              "secondary.master=disk:81", "secondary.slave=disk:81"]   # 40 MB each
+              "secondary.master=disk:81", "secondary.slave=disk:81"]
+PARKED_AT_LAST_CYLINDER = [(33, 10, "80 "), (33, 12, "80 "), (62, 10, "80 "), (62, 12, "80 ")]
 TWO_DISKS = FOUR_DISKS[:2]
 ONE_DISK = FOUR_DISKS[:1]
 LONGEST_LINE = ("p11024 " * 18)[:125]
@@ -78,10 +81,12 @@ class BootCase:
     emulator: str = "qemu"  # bochs: only runs that end without a key wait
     first_cluster: int = None  # put into VELDOR.COM's directory entry, to damage the floppy
     fault_row: int = 1      # where the fault message shows
+    parked: list = None     # (column, row, text) on the emulator's status screen at the key wait
 
 
 CASES = [
-    BootCase("qemu_boot_four_disks", "qemu-four-disks", FOUR_DISKS, KEEP),
+    BootCase("qemu_boot_four_disks", "qemu-four-disks", FOUR_DISKS, KEEP,
+             parked=PARKED_AT_LAST_CYLINDER),
     BootCase("qemu_boot_two_disks", "qemu-two-disks", TWO_DISKS, KEEP),
     BootCase("qemu_boot_one_disk", "qemu-primary-master", ONE_DISK, KEEP),
     BootCase("qemu_boot_no_disks", "qemu-no-disks", [], KEEP),
@@ -347,6 +352,9 @@ def check_program_run(check, case, qemu, args, workdir):
     if key_wait:
         shown = qemu.wait_for_screen(lambda s: s == waiting.screen)
         check.same_screen("the screen at the key wait", waiting.screen, shown)
+        for column, row, text in case.parked or []:
+            found = scenarios.text_at(shown, column, row, len(text))
+            check.expect(found == text, f"({column}, {row}) shows {found!r}, expected {text!r}")
         qemu.press_enter()
     final = scenarios.run_simulated(args.veldor_sim, machine, case, scenarios.ENTER if key_wait else b"",
                                     workdir, "simulated")

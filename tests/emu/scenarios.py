@@ -24,8 +24,8 @@ sys.dont_write_bytecode = True     # nothing generated in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import emu  # noqa: E402
 from emu import ScreenPage  # noqa: E402
-from errorlevels import (EXIT_ALL_PARKED, EXIT_NOT_ALL_PARKED, EXIT_NO_CONTROLLER,  # noqa: E402
-                         EXIT_OLD_PROCESSOR)
+from errorlevels import (EXIT_ALL_PARKED, EXIT_MULTITASKER, EXIT_NOT_ALL_PARKED,  # noqa: E402
+                         EXIT_NO_CONTROLLER, EXIT_OLD_PROCESSOR)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SKIPPED = 77
@@ -38,6 +38,7 @@ VERDICT = "ALL DRIVES WERE NOT PARKED!!!"
 NO_CONTROLLER = "Controller not found!"
 ABORTED = "Aborted command - check port or drive info."
 OLD_PROCESSOR = "VELDOR needs an 80386 or later processor."
+REFUSAL = "VELDOR cannot park disks under Windows or OS/2: run it from plain DOS."
 
 
 def listing(*places, command=None):
@@ -47,7 +48,7 @@ def listing(*places, command=None):
     return "".join(line.replace("\n", "\r\n") + "\r\n" for line in lines).encode()
 
 
-QEMU_DISK = "hard disk QEMU HARDDISK, firmware 2.5+\n    1024 cylinders, 16 heads, 63 sectors"
+QEMU_DISK = "hard disk QEMU HARDDISK, firmware 2.5+\n    81 cylinders, 16 heads, 63 sectors"
 BOCHS_DISK = "hard disk Generic 1234, firmware \n    20 cylinders, 16 heads, 63 sectors"
 
 
@@ -71,25 +72,27 @@ class Scenario:
     busy_seen: bool = False     # some status read showed BSY
     processor: str = "386"      # whose PUSHF answer the stand-in gives (emu.PUSHF_AS)
     stdout: bytes = None        # all the program writes to standard output, when given
+    dos_environment: str = "plain-dos"  # the system the stand-in's DOS answers as (emu.DOS_ENVIRONMENTS)
+    status_reads: int = None    # the status reads the stand-in counts, when given
 
 
 SCENARIOS = [
     Scenario("qemu_four_disks", "qemu", "qemu-four-disks",
-             ["primary.master=disk:1024", "primary.slave=disk:1024",
-              "secondary.master=disk:1024", "secondary.slave=disk:1024"],
+             ["primary.master=disk:81", "primary.slave=disk:81",
+              "secondary.master=disk:81", "secondary.slave=disk:81"],
              " p1615 p21024 s1820 s2969", ENTER,
              "four drives parked, no verdict, closing screen",
              [(33, 10, "615"), (33, 12, "1024"), (62, 10, "820"), (62, 12, "969")],
              exit_status=EXIT_ALL_PARKED,
              message_line=""),
     Scenario("qemu_absent_slave", "qemu", "qemu-primary-master",
-             ["primary.master=disk:1024"], " p11024 p21024", ENTER,
+             ["primary.master=disk:81"], " p11024 p21024", ENTER,
              "drive 1 parked; the absent slave never shows seek complete: the full wait, "
              "SEEK ERROR, no detail, verdict",
              [(33, 10, "1024"), (16, 13, SEEK_FAILED)], exit_status=EXIT_NOT_ALL_PARKED,
              message_line=" " * 26 + VERDICT, pauses=999),
     Scenario("qemu_no_secondary_drive", "qemu", "qemu-primary-master",
-             ["primary.master=disk:1024"], " s1820", b"",
+             ["primary.master=disk:81"], " s1820", b"",
              "a channel with no drive reads 0x00: Controller not found!",
              [(45, 14, NO_CONTROLLER)], exit_status=EXIT_NO_CONTROLLER, key_wait=False, message_line=""),
     Scenario("qemu_cdrom", "qemu", "qemu-cdrom",
@@ -104,21 +107,21 @@ SCENARIOS = [
              [(45, 11, SEEK_FAILED), (17, 14, NO_CONTROLLER)], exit_status=EXIT_NO_CONTROLLER, key_wait=False,
              message_line="", pauses=999),
     Scenario("qemu_negative_cylinder", "qemu", "qemu-primary-master",
-             ["primary.master=disk:1024"], " p1-5", ENTER,
+             ["primary.master=disk:81"], " p1-5", ENTER,
              "cylinder -5 goes out as 0xFFFB, reads back so and shows as -5",
              [(33, 10, "-5 ")], exit_status=EXIT_ALL_PARKED, message_line=""),
     Scenario("qemu_largest_cylinder", "qemu", "qemu-primary-master",
-             ["primary.master=disk:1024"], " p132767", ENTER,
+             ["primary.master=disk:81"], " p132767", ENTER,
              "cylinder 32767 parked and shown",
              [(33, 10, "32767")], exit_status=EXIT_ALL_PARKED, message_line=""),
     Scenario("qemu_slave_only_primary", "qemu", "qemu-slave-only",
-             ["primary.slave=disk:1024", "secondary.slave=disk:1024"], " p21024 p11024", ENTER,
+             ["primary.slave=disk:81", "secondary.slave=disk:81"], " p21024 p11024", ENTER,
              "a slave without a master passes the probe and is parked; QEMU's absent master "
              "keeps registers of its own and \"parks\" too",
              [(33, 12, "1024"), (33, 10, "1024")], exit_status=EXIT_ALL_PARKED,
              message_line=""),
     Scenario("qemu_slave_only_secondary", "qemu", "qemu-slave-only",
-             ["primary.slave=disk:1024", "secondary.slave=disk:1024"], " s2969 s1820", ENTER,
+             ["primary.slave=disk:81", "secondary.slave=disk:81"], " s2969 s1820", ENTER,
              "the same on the secondary channel: drive 2 parked, and the absent drive 1",
              [(62, 12, "969"), (62, 10, "820")], exit_status=EXIT_ALL_PARKED,
              message_line=""),
@@ -154,42 +157,42 @@ SCENARIOS = [
              [(45, 11, SEEK_FAILED), (17, 14, NO_CONTROLLER)], exit_status=EXIT_NO_CONTROLLER, key_wait=False,
              message_line=" " * 18 + ABORTED),
     Scenario("qemu_8086", "qemu", "qemu-8086",
-             ["primary.master=disk:1024"], " p11024", ENTER,
+             ["primary.master=disk:81"], " p11024", ENTER,
              "PUSHF answered as on an 8086: the processor message, errorlevel 4, no port touched",
              [(1, 1, OLD_PROCESSOR + " ")], exit_status=EXIT_OLD_PROCESSOR, key_wait=False,
              message_line="", processor="8086", stdout=OLD_PROCESSOR.encode() + b"\r\n"),
     Scenario("qemu_list_four_disks", "qemu", "qemu-four-disks",
-             ["primary.master=disk:1024", "primary.slave=disk:1024",
-              "secondary.master=disk:1024", "secondary.slave=disk:1024"],
+             ["primary.master=disk:81", "primary.slave=disk:81",
+              "secondary.master=disk:81", "secondary.slave=disk:81"],
              " /I", b"", "the four disks listed as QEMU's drives describe themselves",
              [], exit_status=EXIT_ALL_PARKED, key_wait=False,
              stdout=listing(QEMU_DISK, QEMU_DISK, QEMU_DISK, QEMU_DISK,
-                            command="VELDOR p11023 p21023 s11023 s21023")),
+                            command="VELDOR p180 p280 s180 s280")),
     Scenario("qemu_park_all_four_disks", "qemu", "qemu-four-disks",
-             ["primary.master=disk:1024", "primary.slave=disk:1024",
-              "secondary.master=disk:1024", "secondary.slave=disk:1024"],
-             " /A", ENTER, "each disk parked at its last cylinder, 1023",
-             [(33, 10, "1023"), (33, 12, "1023"), (62, 10, "1023"), (62, 12, "1023")],
+             ["primary.master=disk:81", "primary.slave=disk:81",
+              "secondary.master=disk:81", "secondary.slave=disk:81"],
+             " /A", ENTER, "each disk parked at its last cylinder, 80",
+             [(33, 10, "80 "), (33, 12, "80 "), (62, 10, "80 "), (62, 12, "80 ")],
              exit_status=EXIT_ALL_PARKED, message_line=""),
     Scenario("qemu_list_primary_master", "qemu", "qemu-primary-master",
-             ["primary.master=disk:1024"], " /I", b"",
+             ["primary.master=disk:81"], " /I", b"",
              "one disk; its absent slave reads 0x00, the empty secondary channel too "
              "(the manual's example)",
              [], exit_status=EXIT_ALL_PARKED, key_wait=False,
              stdout=listing(QEMU_DISK, "no drive", "no controller", "no controller",
-                            command="VELDOR p11023")),
+                            command="VELDOR p180")),
     Scenario("qemu_list_cdrom", "qemu", "qemu-cdrom",
              ["secondary.master=cdrom"], " /I", b"",
              "the CD-ROM told by its signature, nothing to park",
              [], exit_status=EXIT_NOT_ALL_PARKED, key_wait=False,
              stdout=listing("no controller", "no controller", "ATAPI device (CD-ROM)", "no drive")),
     Scenario("qemu_list_slave_only", "qemu", "qemu-slave-only",
-             ["primary.slave=disk:1024", "secondary.slave=disk:1024"], " /I", b"",
+             ["primary.slave=disk:81", "secondary.slave=disk:81"], " /I", b"",
              "the slaves listed; QEMU's absent masters refuse IDENTIFY",
              [], exit_status=EXIT_ALL_PARKED, key_wait=False,
              stdout=listing("refused IDENTIFY (older drive)", QEMU_DISK,
                             "refused IDENTIFY (older drive)", QEMU_DISK,
-                            command="VELDOR p21023 s21023")),
+                            command="VELDOR p280 s280")),
     Scenario("bochs_list_small_disk", "bochs", "bochs-small-disk",
              ["primary.master=disk:20"], " /I", b"",
              "Bochs's disk listed with its blank firmware revision; the secondary channel off",
@@ -214,6 +217,14 @@ SCENARIOS = [
              "PUSHF answered as on an 80286: the processor message, errorlevel 4, no port touched",
              [(1, 1, OLD_PROCESSOR + " ")], exit_status=EXIT_OLD_PROCESSOR, key_wait=False,
              message_line="", processor="286", stdout=OLD_PROCESSOR.encode() + b"\r\n"),
+    Scenario("qemu_windows_enhanced", "qemu", "qemu-windows-enhanced",
+             ["primary.master=disk:81", "primary.slave=disk:81",
+              "secondary.master=disk:81", "secondary.slave=disk:81"], " p11024", b"",
+             "DOS answers as in a window of Windows in enhanced mode: the refusal, errorlevel 5, "
+             "no port touched",
+             [(1, 1, REFUSAL + " ")], exit_status=EXIT_MULTITASKER, key_wait=False,
+             message_line="", stdout=REFUSAL.encode() + b"\r\n",
+             dos_environment="windows-enhanced", status_reads=0),
 ]
 
 
@@ -286,7 +297,7 @@ def run_emulated(scenario, veldor_com, workdir):
     return emu.run(scenario.emulator, standin, program,
                    [emu.Drive.parse(d) for d in scenario.drives], scenario.tail, scenario.keys,
                    os.path.join(workdir, scenario.emulator), count_status_reads=True,
-                   processor=scenario.processor)
+                   processor=scenario.processor, dos_environment=scenario.dos_environment)
 
 
 def check_road(check, scenario, report):
@@ -307,6 +318,9 @@ def check_road(check, scenario, report):
     check.expect(report.pauses == scenario.pauses, f"{report.pauses} BIOS pauses, expected {scenario.pauses}")
     check.expect((report.busy_reads > 0) == scenario.busy_seen,
                  f"{report.busy_reads} of {report.status_reads} status reads showed BSY")
+    if scenario.status_reads is not None:
+        check.expect(report.status_reads == scenario.status_reads,
+                     f"{report.status_reads} status reads, expected {scenario.status_reads}")
     if scenario.stdout is not None:
         check.expect(report.stdout == scenario.stdout,
                      f"standard output {report.stdout!r}, expected {scenario.stdout!r}")

@@ -3,9 +3,12 @@
 folders, configured and built one after the other at other paths and other
 times, give the same VELDOR.ZIP and VELDOR.IMG as the build under test. And
 the sources in the package are whole: SOURCES.ZIP unpacked, without git,
-they build the same VELDOR.COM as the one in the package."""
+they build the same VELDOR.COM as the one in the package. A `git status`,
+which refreshes git's index, leaves a built release alone: the next build
+neither configures again nor packs again."""
 
 import io
+import os
 import shutil
 import subprocess
 import sys
@@ -35,6 +38,19 @@ def program_from_packed_sources(cmake: str, package, work) -> bytes:
     return (work / "from-package" / "dos" / "VELDOR.COM").read_bytes()
 
 
+def git_index(source):
+    completed = subprocess.run(["git", "-C", str(source), "rev-parse", "--path-format=absolute",
+                                "--git-path", "index"], check=True, capture_output=True, text=True)
+    return completed.stdout.strip()
+
+
+def build_after_index_refresh(cmake: str, source, folder) -> str:
+    """What a build of the release prints once git's index was written anew."""
+    os.utime(git_index(source))
+    return subprocess.run([cmake, "--build", str(folder), "--target", "release", "-j2"],
+                          check=True, capture_output=True, text=True).stdout
+
+
 def main() -> int:
     options = arguments(__doc__)
     checks = Checks()
@@ -48,6 +64,10 @@ def main() -> int:
             checks.expect((folder / name).read_bytes() == built,
                           f"{name} from {folder.name} differs from {options.build / name} "
                           "(or that one is older than the sources: build first)")
+    printed = build_after_index_refresh(options.cmake, options.source, folders[0])
+    for work_done in ("Configuring", "Packing", "Making the floppy"):
+        checks.expect(work_done not in printed,
+                      f"after a refresh of git's index the build printed {work_done!r}:\n{printed}")
     package = options.build / "VELDOR.ZIP"
     with zipfile.ZipFile(package) as archive:
         packed_program = archive.read("BIN/VELDOR.COM")

@@ -51,6 +51,16 @@ std::string listing(const sim::MachineConfig& machine = sim::default_machine()) 
   return run({"/I"}, "", machine, true).printed;
 }
 
+// The calls into DOS the program makes at its start, before any port access.
+Lines start_up_calls(const Lines& trace) {
+  Lines calls;
+  for (const std::string& line : trace) {
+    if (line.rfind("int ", 0) != 0) break;
+    calls.push_back(line);
+  }
+  return calls;
+}
+
 bool asks(const Outcome& outcome) {
   for (const std::string& line : outcome.trace) {
     if (line == "out 0x1F7 0xEC" || line == "out 0x177 0xEC") return true;
@@ -88,7 +98,10 @@ TEST(SwitchesTest, HelpIsTheUsageOfAnEmptyCommandLine) {
       SCOPED_TRACE(std::string(help) + " keys " + std::to_string(std::string(keys).size()));
       const Outcome got = run({help}, keys);
       expect_same_screens(got, usage);
-      EXPECT_TRUE(got.trace.empty());
+      // The start-up questions to DOS and nothing else: no port is touched.
+      EXPECT_EQ(got.trace, usage.trace);
+      EXPECT_FALSE(got.trace.empty());
+      EXPECT_EQ(start_up_calls(got.trace), got.trace);
     }
   }
 }
@@ -272,13 +285,21 @@ TEST(SwitchesTest, ParkingAllIsTheOfferedCommandLineTyped) {
       const Outcome typed = run(c.typed, keys, c.machine);
       const Outcome parked = run({"/a"}, keys, c.machine);
       expect_same_screens(parked, typed);
-      // After the questions the ports see what the typed command line gives
-      // them; only a status read before a select may find another drive
-      // selected than on a fresh PC.
-      ASSERT_GE(parked.trace.size(), typed.trace.size());
+      // Both start with the same calls into DOS. After the questions to the
+      // drives the ports see what the typed command line gives them; only a
+      // status read before a select may find another drive selected than on
+      // a fresh PC.
+      const Lines calls = start_up_calls(typed.trace);
+      ASSERT_FALSE(calls.empty());
+      EXPECT_EQ(start_up_calls(parked.trace), calls);
+      const Lines typed_ports(typed.trace.begin() + static_cast<long>(calls.size()),
+                              typed.trace.end());
+      const Lines parked_ports(parked.trace.begin() + static_cast<long>(calls.size()),
+                               parked.trace.end());
+      ASSERT_GE(parked_ports.size(), typed_ports.size());
       EXPECT_EQ(without_status_values(Lines(
-                    parked.trace.end() - static_cast<long>(typed.trace.size()), parked.trace.end())),
-                without_status_values(typed.trace));
+                    parked_ports.end() - static_cast<long>(typed_ports.size()), parked_ports.end())),
+                without_status_values(typed_ports));
     }
   }
 }
