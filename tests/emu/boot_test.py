@@ -56,6 +56,9 @@ PROGRAM_TOO_LARGE = "VELDOR.COM is too large to run. Nothing was parked."
 READ_ERROR = "VELDOR: the floppy cannot be read. Nothing was parked."
 DAMAGED = "VELDOR: the file system of this floppy is damaged. Nothing was parked."
 LINE_TOO_LONG = "VELDOR.ARG: the line is longer than 125 characters. Nothing was parked."
+# In place of the lines of errorlevels 0 and 1 when the argument file asks
+# for the drive listing or the usage.
+NOTHING_ASKED = "VELDOR.ARG asks for a listing or the usage. Nothing was parked."
 
 # Blank 40 MB disks (81 cylinders, 16 heads, 63 sectors), as in the QEMU
 # scenarios: the machine files qemu-*.toml describe these.
@@ -82,6 +85,8 @@ class BootCase:
     first_cluster: int = None  # put into VELDOR.COM's directory entry, to damage the floppy
     fault_row: int = 1      # where the fault message shows
     parked: list = None     # (column, row, text) on the emulator's status screen at the key wait
+    parks: bool = True      # False: a listing or the usage, which must write no SEEK
+    status: int = None      # the errorlevel the run must end with, where the case is about it
 
 
 CASES = [
@@ -102,6 +107,15 @@ CASES = [
              (LONGEST_LINE + "4").encode() + b"\r\n", fault=LINE_TOO_LONG),
     BootCase("qemu_boot_line_without_end_too_long", "qemu-primary-master", ONE_DISK,
              b"p11024 " * 100, fault=LINE_TOO_LONG),
+    # A listing or the usage ends with errorlevel 0 or 1 too, but parks
+    # nothing; blanks and quotes around the switch split away as the program
+    # splits them.
+    BootCase("qemu_boot_listing", "qemu-four-disks", FOUR_DISKS, b"/I\r\n", tail=" /I", parks=False,
+             status=EXIT_ALL_PARKED),
+    BootCase("qemu_boot_listing_nothing_to_park", "qemu-cdrom", ["secondary.master=cdrom"],
+             b" \t\"/i\"  \r\n", tail=' \t"/i"', parks=False, status=EXIT_NOT_ALL_PARKED),
+    BootCase("qemu_boot_usage", "qemu-two-disks", TWO_DISKS, b"/?\r\n", tail=" /?", parks=False,
+             status=EXIT_ALL_PARKED),
     BootCase("qemu_boot_no_program", "qemu-four-disks", FOUR_DISKS, KEEP, fault=NO_PROGRAM,
              program=None),
     # Bochs: the screen is read where the start-up halts, so the run must end
@@ -359,7 +373,12 @@ def check_program_run(check, case, qemu, args, workdir):
     final = scenarios.run_simulated(args.veldor_sim, machine, case, scenarios.ENTER if key_wait else b"",
                                     workdir, "simulated")
     check.expect(final.status in ENDING_LINES, f"veldor-sim ended with {final.status}")
-    expected = with_ending_line(final.screen, ENDING_LINES.get(final.status, ""))
+    check.expect(case.status in (None, final.status),
+                 f"veldor-sim ended with {final.status}, the case is about {case.status}")
+    line = ENDING_LINES.get(final.status, "")
+    if not case.parks and final.status in (EXIT_ALL_PARKED, EXIT_NOT_ALL_PARKED):
+        line = NOTHING_ASKED
+    expected = with_ending_line(final.screen, line)
     shown = qemu.wait_for_screen(lambda s: s == expected)
     check.same_screen("the screen at the end, with the line below it", expected, shown)
     accesses = qemu.disk_accesses()
@@ -385,7 +404,9 @@ def check_case(case, args):
             check_shown(check, qemu, case.shows)
         else:
             status = check_program_run(check, case, qemu, args, workdir)
-            if status == EXIT_ALL_PARKED:
+            if not case.parks:
+                check.expect(SEEK not in qemu.ide_commands(), "a SEEK in the IDE trace")
+            elif status == EXIT_ALL_PARKED:
                 check.expect(SEEK in qemu.ide_commands(), "no SEEK in the IDE trace")
     finally:
         qemu.stop()
