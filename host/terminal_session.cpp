@@ -32,27 +32,27 @@ struct sigaction continue_as_found;
 bool job_control_caught = false;
 
 // The rest only async-signal-safe calls: they also run from the handlers.
-void put_back() {
-  if (ended) return;
-  ended = 1;
-  escape_key_is_interrupt = 0;
+// The first `length` bytes of the farewell, and the keyboard as found.
+void hand_terminal_over(size_t length) {
   if (screen >= 0) {
-    write_to_terminal(screen, farewell_bytes, farewell_length);
+    write_to_terminal(screen, farewell_bytes, length);
   }
   if (keyboard_raw) {
     tcsetattr(keyboard, TCSANOW, &keyboard_as_found);
   }
 }
 
+void put_back() {
+  if (ended) return;
+  ended = 1;
+  escape_key_is_interrupt = 0;
+  hand_terminal_over(farewell_length);
+}
+
 // While stopped the shell has the terminal: as found, but for its size.
 void step_aside() {
   if (ended) return;
-  if (screen >= 0) {
-    write_to_terminal(screen, farewell_bytes, stop_length);
-  }
-  if (keyboard_raw) {
-    tcsetattr(keyboard, TCSANOW, &keyboard_as_found);
-  }
+  hand_terminal_over(stop_length);
 }
 
 // Raw mode back, and the whole screen drawn again at the next drawing.
