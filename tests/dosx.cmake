@@ -11,7 +11,9 @@ if(TARGET veldor_com AND TARGET veldor_screen_dump AND TARGET veldor-sim)
 
   # Test equipment in 8086 instructions, the register probe of tests/emu/ and
   # the stand-in for Windows, OS/2 and a disk cache.
+  # They include from the source root, as tests/emu/emu.py assembles them.
   file(MAKE_DIRECTORY ${VELDOR_DOSX_WORK})
+  set(dosx_tool_includes ${CMAKE_CURRENT_LIST_DIR}/support/system_answers.inc)
   set(dosx_tools)
   foreach(tool VDUMP86:dosx/screen_dump_8086 CLEAR86:dosx/clear_screen_8086 SHOWSCR:dosx/show_screen
                ATAPROBE:emu/ataprobe DOSENV:dosx/dos_environment)
@@ -20,8 +22,9 @@ if(TARGET veldor_com AND TARGET veldor_screen_dump AND TARGET veldor-sim)
     list(GET tool 1 tool_source)
     set(tool_output ${VELDOR_DOSX_WORK}/${tool_name}.COM)
     add_custom_command(OUTPUT ${tool_output}
-      COMMAND ${VELDOR_NASM} -f bin -o ${tool_output} ${CMAKE_CURRENT_LIST_DIR}/${tool_source}.asm
-      DEPENDS ${CMAKE_CURRENT_LIST_DIR}/${tool_source}.asm)
+      COMMAND ${VELDOR_NASM} -f bin -I ${PROJECT_SOURCE_DIR}/ -o ${tool_output}
+              ${CMAKE_CURRENT_LIST_DIR}/${tool_source}.asm
+      DEPENDS ${CMAKE_CURRENT_LIST_DIR}/${tool_source}.asm ${dosx_tool_includes})
     list(APPEND dosx_tools ${tool_output})
   endforeach()
   # VELDOR's processor check, linked unchanged between the two parts of a

@@ -6,13 +6,13 @@
 ;                 multiplex interrupt as NAME does: plain-dos (DOS's own
 ;                 answers), windows-enhanced (INT 2Fh AX=1600h gives AL=03h
 ;                 AH=0Ah), windows-standard (AX=4680h gives AX=0),
-;                 windows-nt (INT 21h AX=3306h gives BL=05h BH=32h), os2
-;                 (INT 21h AH=30h gives AL=14h). Under every name it answers
-;                 the cache's calls (INT 2Fh AX=4A10h) with AX=BABEh, as a
-;                 write-behind cache does, and notes in order every call of
-;                 INT 21h AH=0Dh, AH=30h, AX=3306h and INT 2Fh AX=1600h,
-;                 4680h, 4A10h, with AX and BX as given (BX 0 for the calls
-;                 that take none). It prints nothing.
+;                 windows-nt (INT 21h AX=3306h gives BL=05h BH=32h, DX=0),
+;                 os2 (INT 21h AH=30h gives AL=14h, BX=CX=0). Under every
+;                 name it answers the cache's calls (INT 2Fh AX=4A10h) with
+;                 AX=BABEh, as a write-behind cache does, and notes in order
+;                 every call of INT 21h AH=0Dh, AH=30h, AX=3306h and INT 2Fh
+;                 AX=1600h, 4680h, 4A10h, with AX and BX as given (BX 0 for
+;                 the calls that take none). It prints nothing.
 ;   DOSENV /R     prints the resident copy's notes, a line each, as the
 ;                 simulated PC's trace writes them: "int 0x2F ax 0x4A10 bx
 ;                 0x0001".
@@ -24,6 +24,8 @@
 bits 16
 cpu 386
 org 0x100
+
+%include "tests/support/system_answers.inc"
 
 DOS                 equ 0x21
 MULTIPLEX           equ 0x2F
@@ -45,12 +47,6 @@ FIND_RESIDENT       equ 0xD7E5
 SIGNATURE           equ 0x7E57
 NOTES_MAX           equ 64
 NOTE_BYTES          equ 5           ; interrupt, AX, BX
-
-PLAIN_DOS           equ 0
-WINDOWS_ENH         equ 1
-WINDOWS_STD         equ 2
-WINDOWS_NT          equ 3
-OS2                 equ 4
 
 start:
     mov si, 0x81
@@ -199,6 +195,7 @@ put_hex_byte:
     mov [bx], al
     ret
 
+; In the order of the SYSTEM_... numbers: a name's place is its number.
 names           dw name_plain, name_enhanced, name_standard, name_nt, name_os2, 0
 name_plain      db "plain-dos", 0
 name_enhanced   db "windows-enhanced", 0
@@ -266,20 +263,7 @@ dos_handler:
     pop ax
     pop bp
     add sp, 4
-    cmp byte [cs:environment], OS2
-    jne .not_os2
-    cmp ah, GET_VERSION
-    jne .not_os2
-    mov ax, 0x0014
-    iret
-.not_os2:
-    cmp byte [cs:environment], WINDOWS_NT
-    jne .chain
-    cmp ax, GET_TRUE_VERSION
-    jne .chain
-    mov bx, 0x3205
-    iret
-.chain:
+    ANSWER_INT21_AS_SYSTEM [cs:environment]
     jmp far [cs:old_dos]
 
 multiplex_handler:
@@ -314,25 +298,12 @@ multiplex_handler:
     mov ax, CACHE_INSTALLED
     iret
 .not_cache:
-    cmp byte [cs:environment], WINDOWS_ENH
-    jne .not_enhanced
-    cmp ax, WINDOWS_ENHANCED
-    jne .not_enhanced
-    mov ax, 0x0A03
-    iret
-.not_enhanced:
-    cmp byte [cs:environment], WINDOWS_STD
-    jne .chain
-    cmp ax, WINDOWS_STANDARD
-    jne .chain
-    xor ax, ax
-    iret
-.chain:
+    ANSWER_INT2F_AS_SYSTEM [cs:environment]
     jmp far [cs:old_multiplex]
 
 old_dos         dd 0
 old_multiplex   dd 0
-environment     db PLAIN_DOS
+environment     db SYSTEM_PLAIN_DOS
 note_count      dw 0
 notes           times NOTES_MAX * NOTE_BYTES db 0
 resident_end:

@@ -18,6 +18,7 @@ import dataclasses
 import fcntl
 import os
 import pty
+import re
 import select
 import shutil
 import signal
@@ -47,9 +48,18 @@ COUNT_STATUS_READS = 2
 # does; "386" leaves the emulated processor's own answer.
 PUSHF_AS = {"386": 0, "8086": 4, "286": 8}
 # Whose answers the stand-in gives to the DOS and multiplex calls that tell a
-# system the program must not run under.
-DOS_ENVIRONMENTS = {"plain-dos": 0, "windows-enhanced": 1, "windows-standard": 2, "windows-nt": 3,
-                    "os2": 4}
+# system the program must not run under: the SYSTEM_... numbers of the
+# equipment's shared answers, SYSTEM_WINDOWS_NT as "windows-nt".
+SYSTEM_ANSWERS = os.path.join(SOURCE_ROOT, "tests", "support", "system_answers.inc")
+
+
+def _system_numbers():
+    with open(SYSTEM_ANSWERS) as source:
+        found = re.findall(r"^SYSTEM_(\w+)\s+equ\s+(\d+)\s*$", source.read(), re.MULTILINE)
+    return {name.lower().replace("_", "-"): int(number) for name, number in found}
+
+
+DOS_ENVIRONMENTS = _system_numbers()
 
 REPORT_MAGIC = b"VELDOR-EMU-REPORT"
 REPORT_END = b"END!"

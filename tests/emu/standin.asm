@@ -55,6 +55,7 @@ org 0x7C00
 %include "boot/start_up.inc"
 %include "boot/file_system.inc"
 %include "boot/dos_services.inc"
+%include "tests/support/system_answers.inc"
 
 cpu 386
 
@@ -83,11 +84,6 @@ RB_COUNT_STATUS     equ 2               ; single-step the program, counting its 
 RB_PUSHF_AS_8086    equ 4               ; single-step it, PUSHF giving bits 12-15 set
 RB_PUSHF_AS_286     equ 8               ; single-step it, PUSHF giving bits 12-15 clear
 RB_SINGLE_STEP      equ RB_COUNT_STATUS | RB_PUSHF_AS_8086 | RB_PUSHF_AS_286
-SYSTEM_PLAIN_DOS        equ 0
-SYSTEM_WINDOWS_ENHANCED equ 1
-SYSTEM_WINDOWS_STANDARD equ 2
-SYSTEM_WINDOWS_NT       equ 3
-SYSTEM_OS2              equ 4
 OPCODE_PUSHF        equ 0x9C
 FLAGS_TOP_NIBBLE    equ 0xF000
 TRAP_FLAG           equ 0x0100
@@ -177,23 +173,7 @@ test_int21_handler:
     jne .not_reset
     inc word [cs:disk_resets]
 .not_reset:
-    cmp ah, 0x30
-    jne .not_version
-    cmp byte [cs:rb_environment], SYSTEM_OS2
-    jne .serve
-    mov ax, 0x0014
-    xor bx, bx
-    xor cx, cx
-    iret
-.not_version:
-    cmp ax, 0x3306
-    jne .serve
-    cmp byte [cs:rb_environment], SYSTEM_WINDOWS_NT
-    jne .serve
-    mov bx, 0x3205
-    xor dx, dx
-    iret
-.serve:
+    ANSWER_INT21_AS_SYSTEM [cs:rb_environment]
     jmp int21_handler
 
 test_int2f_handler:
@@ -201,20 +181,7 @@ test_int2f_handler:
     jne .not_cache
     inc word [cs:cache_queries]
 .not_cache:
-    cmp ax, 0x1600
-    jne .not_enhanced
-    cmp byte [cs:rb_environment], SYSTEM_WINDOWS_ENHANCED
-    jne .serve
-    mov ax, 0x0A03
-    iret
-.not_enhanced:
-    cmp ax, 0x4680
-    jne .serve
-    cmp byte [cs:rb_environment], SYSTEM_WINDOWS_STANDARD
-    jne .serve
-    xor ax, ax
-    iret
-.serve:
+    ANSWER_INT2F_AS_SYSTEM [cs:rb_environment]
     jmp int2f_handler
 
 ; ------------------------------------------------------------------- INT 15h
