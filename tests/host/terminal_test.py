@@ -76,7 +76,7 @@ class Terminal:
 
     def __init__(self, arguments, columns=80, rows=30, grows=False, grow_after=0, command=None,
                  signals=True, blocking=True, room=None, controlling=True,
-                 stderr=subprocess.PIPE):
+                 stderr=subprocess.PIPE, stdin=None):
         self.master, self.slave = os.openpty()
         self.set_size(columns, rows)
         if not signals:
@@ -97,8 +97,9 @@ class Terminal:
         self.closed = False
         # A session of its own with this terminal as its controlling one, so
         # that the terminal's interrupt key and resizes reach it as signals.
-        take_terminal = (lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0)) if controlling else None
-        self.process = subprocess.Popen(command or [sim.SIM] + list(arguments), stdin=self.slave,
+        take_terminal = (lambda: fcntl.ioctl(1, termios.TIOCSCTTY, 0)) if controlling else None
+        self.process = subprocess.Popen(command or [sim.SIM] + list(arguments),
+                                        stdin=self.slave if stdin is None else stdin,
                                         stdout=self.slave,
                                         stderr=self.slave if stderr == "terminal" else stderr,
                                         start_new_session=True, preexec_fn=take_terminal)
@@ -400,6 +401,30 @@ class PseudoTerminal(unittest.TestCase):
                 self.assertLess(shown, 24)
                 self.assertEqual(rows[:shown], final[:shown])
                 self.assertEqual(rows[shown:], [""] * (24 - shown))
+
+    def test_a_terminal_too_small_with_the_keys_from_elsewhere_says_nothing_of_them(self):
+        # The keys from a pipe on standard input (its bytes), or from --keys
+        # with standard input the terminal: the terminal is only the screen,
+        # and veldor-sim tells only that the screen goes to the file.
+        work = tempfile.TemporaryDirectory()
+        self.addCleanup(work.cleanup)
+        path = os.path.join(work.name, "screen.bin")
+        for keys_from in ("pipe", "--keys"):
+            with self.subTest(keys_from):
+                options = ["--keys", "\\r"] if keys_from == "--keys" else []
+                terminal = self.start(options + ["--dump-screen", path] + sim.FOUR_DRIVES,
+                                      columns=80, rows=24,
+                                      stdin=subprocess.PIPE if keys_from == "pipe" else None)
+                if keys_from == "pipe":
+                    terminal.process.stdin.write(b"\n")
+                    terminal.process.stdin.close()
+                self.assertEqual(terminal.finish(), 0, terminal.stderr)
+                self.assertIn("not drawn here", terminal.stderr)
+                self.assertNotIn("keys", terminal.stderr)
+                self.assertNotIn("ENTER", terminal.stderr)
+                with open(path, "rb") as f:
+                    self.assertEqual(sim.Screen(f.read()).page,
+                                     sim.run(sim.FOUR_DRIVES).screen.page)
 
     def test_with_keys_given_the_terminals_own_ctrl_c_is_a_signal(self):
         terminal = self.start(["--keys", "", "--machine", sim.machine("stuck-busy"), "p21024"])
