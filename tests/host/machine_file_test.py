@@ -58,12 +58,12 @@ class Errors(unittest.TestCase):
             (DRIVE + "sectors = -1\n", 4, "primary.master.sectors", "0 to 65535"),
             (DRIVE + "default_geometry = [1024, 16]\n", 4, "primary.master.default_geometry",
              "three integers"),
-            (DRIVE + "default_geometry = [1024, 16, 65536]\n", 4,
-             "primary.master.default_geometry[2]", "0 to 65535"),
-            (DRIVE + "default_geometry = [65536, 16, 63]\n", 4,
-             "primary.master.default_geometry[0]", "0 to 65535"),
-            (DRIVE + "default_geometry = [1024, -1, 63]\n", 4,
-             "primary.master.default_geometry[1]", "0 to 65535"),
+        ] + [  # each of the three numbers just outside its range
+            (DRIVE + "default_geometry = [%s]\n" % ", ".join(
+                str(outside) if number == at else "16" for number in range(3)), 4,
+             f"primary.master.default_geometry[{at}]", "0 to 65535")
+            for at in range(3) for outside in (-1, 65536)
+        ] + [
             (DRIVE + "identify_cylinders = 65536\n", 4, "primary.master.identify_cylinders",
              "0 to 65535"),
             (DRIVE + "identify_cylinders = -1\n", 4, "primary.master.identify_cylinders",
