@@ -20,13 +20,15 @@
 #include "host/terminal_screen.h"
 #include "host/terminal_session.h"
 #include "host/terminal_size.h"
+#include "run/exit_status.h"
 
 namespace {
 
-// veldor-sim ends with the program's own status (0 to 5, as the DOS
-// errorlevel) when the program ends; its own failures take the sysexits values
-// above that range.
+// veldor-sim ends with the program's own status (run/exit_status.h, as the
+// DOS errorlevel) when the program ends; its own failures take the sysexits
+// values above that range.
 constexpr int kStatusBadUsage = 64;          // a bad command line
+static_assert(kExitStatusHighest < kStatusBadUsage, "the program's statuses stay below ours");
 constexpr int kStatusBadMachineFile = 65;    // a machine file that says something wrong
 constexpr int kStatusMachineFileUnreadable = 66;  // a machine file that cannot be opened
 constexpr int kStatusRuleBroken = 70;        // the program did what the PC does not allow
