@@ -72,7 +72,6 @@ TEST_F(RunFlowTest, WithoutArgumentsTheUsageWaitsForAnyKey) {
   EXPECT_EQ(pc().trace().port_accesses(), 0U) << "no port is touched";
 
   for (const char* key : {"x", "\r", "\0"}) {
-    pc().type(std::string(key, 1));
     expect_closing_screen(run({}, std::string(key, 1)));
   }
 }
@@ -142,7 +141,7 @@ TEST_F(RunFlowTest, AnInvalidArgumentStopsTheArguments) {
     run(c.arguments, "");
     // The line break on row 25 scrolled the status screen up by one row.
     EXPECT_EQ(row_text(screen(), 24), c.printed) << c.printed;
-    EXPECT_EQ(text_at(screen(), 35, 3, 12), "VELDOR  v1.1") << c.printed;
+    EXPECT_EQ(text_at(screen(), 35, 3, 12), "VELDOR  v" VELDOR_VERSION) << c.printed;
     EXPECT_EQ(row_text(screen(), 25), "") << c.printed;
     EXPECT_EQ(screen().cursor_column(), 1);
     EXPECT_EQ(screen().cursor_row(), 25);
@@ -225,7 +224,7 @@ TEST_F(RunFlowTest, AnInvalidArgumentAfterAFailureStillGivesTheVerdict) {
   EXPECT_EQ(row_text(screen(), 25), std::string(26, ' ') + "ALL DRIVES WERE NOT PARKED!!!");
 }
 
-TEST_F(RunFlowTest, KeyWait) {
+TEST_F(RunFlowTest, EnterOrTheSecondSpaceEndsTheKeyWaitAndTheRestStay) {
   const struct {
     std::string keys;
     size_t left;  // keys not read
