@@ -401,6 +401,21 @@ class PseudoTerminal(unittest.TestCase):
                 self.assertEqual(rows[:shown], final[:shown])
                 self.assertEqual(rows[shown:], [""] * (24 - shown))
 
+    def test_keys_from_the_terminal_and_the_screen_into_a_pipe_say_so(self):
+        work = tempfile.TemporaryDirectory()
+        self.addCleanup(work.cleanup)
+        piped = os.path.join(work.name, "screen.txt")
+        terminal = self.start([], command=["sh", "-c", f'"$0" "$@" | cat > {piped}', sim.SIM]
+                              + sim.FOUR_DRIVES)
+        terminal.wait_for_raw_mode()
+        terminal.type(b"\r")
+        self.assertEqual(terminal.finish(), 0, terminal.stderr)
+        for told in ("standard output is not a terminal", "written there as text",
+                     "ENTER ends its wait", "Ctrl-] stops veldor-sim"):
+            self.assertIn(told, terminal.stderr)
+        with open(piped) as f:
+            self.assertEqual(f.read().split("\n")[:25], expected_text(sim.FOUR_DRIVES, "\r"))
+
     def test_with_keys_given_the_terminals_own_ctrl_c_is_a_signal(self):
         terminal = self.start(["--keys", "", "--machine", sim.machine("stuck-busy"), "p21024"])
         terminal.read_until("Primary")
