@@ -429,8 +429,9 @@ class PseudoTerminal(unittest.TestCase):
         # The terminal sends the escape key's SIGINT to the whole foreground
         # job: the shell that ran veldor-sim too. It goes on only when
         # veldor-sim ends of its own accord.
+        # A `kill` of veldor-sim alone ends it by the signal; the shell goes on.
         script = ["bash", "-c", '"$0" p11024; echo "after=$?"', sim.SIM]
-        for how in (ESCAPE_KEY, signal.SIGINT):
+        for how in (ESCAPE_KEY, signal.SIGINT, "kill"):
             with self.subTest(how=how):
                 terminal = self.start([], command=script)
                 terminal.read_until("(ENTER)")
@@ -439,6 +440,12 @@ class PseudoTerminal(unittest.TestCase):
                     terminal.type(how)
                     self.assertEqual(terminal.finish(), 0, terminal.stderr)
                     self.assertIn(f"after={ESCAPE_KEY_STATUS}", shown_rows(terminal.output))
+                elif how == "kill":
+                    shell = terminal.process.pid
+                    with open(f"/proc/{shell}/task/{shell}/children") as f:
+                        os.kill(int(f.read().split()[0]), signal.SIGTERM)
+                    self.assertEqual(terminal.finish(), 0, terminal.stderr)
+                    self.assertIn(f"after={128 + signal.SIGTERM}", shown_rows(terminal.output))
                 else:
                     os.killpg(terminal.process.pid, how)  # as the terminal's Ctrl-C does
                     self.assertEqual(terminal.finish(), -how, terminal.stderr)
