@@ -1,5 +1,5 @@
-// The second code of VELDOR.COM, straight after the processor check: the
-// program itself is in the file packed (pack_program.cpp), and this unpacks it
+// The third code of VELDOR.COM, straight after the processor check and the
+// file's check of itself (self_check.S): the program itself is in the file packed (pack_program.cpp), and this unpacks it
 // to where it was linked, from the end of the processor check on, and runs
 // its start-up there (start.S), as though DOS had loaded it whole.
 //
