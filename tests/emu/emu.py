@@ -41,7 +41,7 @@ FLOPPY_SERIAL = 0x454D5531
 ENVIRONMENT_OFFSET = 9
 TAIL_OFFSET = 16
 KEYS_OFFSET = 160
-MAX_KEYS = SECTOR - KEYS_OFFSET
+MAX_KEYS = SECTOR - KEYS_OFFSET - make_floppy.CHECK_VALUE_BYTES  # the run block's last two: the check value
 END_ON_LAST_KEY = 1
 COUNT_STATUS_READS = 2
 # The stand-in can make the program's PUSHF give FLAGS as an older processor
