@@ -43,10 +43,12 @@ QUIET_SECONDS = 2           # how long the disk trace must stay still after the 
 DEFAULT_TAIL = " /A"        # what a missing or blank argument file gives
 SEEK = 0x70
 
-# The line the start-up writes under the program's screen, by errorlevel.
+# The lines the start-up writes under the program's screen, by errorlevel.
 ENDING_LINES = {
     EXIT_ALL_PARKED: "All drives are parked. Switch the PC off now.",
-    EXIT_NOT_ALL_PARKED: "Not all drives are parked: see above. You may switch the PC off.",
+    EXIT_NOT_ALL_PARKED: ("Not every drive was parked. You may switch the PC off.\r\n"
+                          "To see which, boot again and read the screen before pressing ENTER,\r\n"
+                          "or put /I in VELDOR.ARG."),
     EXIT_INVALID_ARGUMENT: "VELDOR.ARG holds an invalid argument. Nothing was parked.",
     EXIT_NO_CONTROLLER: "No IDE controller was found. Nothing was parked.",
     EXIT_OLD_PROCESSOR: "This processor is too old for VELDOR. Nothing was parked.",
@@ -136,8 +138,26 @@ CASES = [
     # answer; an errorlevel VELDOR never gives its own line.
     BootCase("qemu_boot_dos_services", "qemu-four-disks", FOUR_DISKS, KEEP, program="dosprobe.asm",
              shows=[(1, "30 0005 0000 0000 |3306 0005 0000 |0D|1600 1600 |4680 4680 |4A10 4A10 0001"),
-                    (2, "FF 1 0001"),
-                    (3, "VELDOR ended with an errorlevel it does not give.")]),
+                    (2, "FF 1 0001 |40 1 0006 |09"),
+                    (3, "tail 03 20 2F 41 0D"),
+                    (4, "VELDOR ended with an errorlevel it does not give.")]),
+    # A drive named that is not there: errorlevel 1, whose lines say how to
+    # see which drive, since the status screen is gone.
+    BootCase("qemu_boot_not_all_parked", "qemu-primary-master", ONE_DISK, b"p180 p280\r\n",
+             tail=" p180 p280", status=EXIT_NOT_ALL_PARKED),
+    # The line as the program gets it: a UTF-8 byte-order mark in front is
+    # dropped, a NUL goes to the program as any other byte.
+    BootCase("qemu_boot_byte_order_mark", "qemu-primary-master", ONE_DISK,
+             b"\xef\xbb\xbfp180\r\n", tail=" p180"),
+    BootCase("qemu_boot_byte_order_mark_alone", "qemu-primary-master", ONE_DISK,
+             b"\xef\xbb\xbf\r\n"),
+    BootCase("qemu_boot_nul_in_line", "qemu-four-disks", FOUR_DISKS, b"\xef\xbb\xbfp11024\0s21024\r\n",
+             program="dosprobe.asm",
+             shows=[(3, "tail 0E 20 70 31 31 30 32 34 00 73 32 31 30 32 34 0D")]),
+    # A whole sector of argument file, its line closed by its last bytes.
+    *[BootCase(f"qemu_boot_full_sector_{name}", "qemu-primary-master", ONE_DISK,
+               b"p180".ljust(512 - len(end)) + end, tail=" p180")
+      for name, end in (("cr", b"\r"), ("cr_lf", b"\r\n"), ("lf", b"\n"), ("end_mark", b"\x1a"))],
 ]
 
 
@@ -321,24 +341,26 @@ def row_text(screen, row):
     return scenarios.row_text(screen, row)
 
 
-def with_ending_line(screen, line):
-    """The screen with the line written, as the teletype writes it (characters
-    only, attributes kept), from the first column of the first row below the
-    last one that holds a character or a background colour; a screen full to
-    its last row moves up by one row first, the freed row blank in the last
-    row's attribute."""
+def with_ending_line(screen, text):
+    """The screen with the text written, as the teletype writes it (characters
+    only, attributes kept), a line (up to a CR LF) to a row from the first
+    column of the first row below the last one that holds a character or a
+    background colour. A line that would go below the last row moves the
+    screen up by one row first, the freed row blank in the attribute that the
+    last row has in its first column."""
     rows = [bytearray(screen[row * 160:(row + 1) * 160]) for row in range(25)]
     def blank(row):
         return all(row[c] in (0x20, 0) and row[c + 1] & 0x70 == 0 for c in range(0, 160, 2))
     below = 25
     while below and blank(rows[below - 1]):
         below -= 1
-    if below == 25:
-        last = rows[24]
-        rows = rows[1:] + [bytearray(b" " + bytes([last[1]])) * 80]
-        below = 24
-    for column, character in enumerate(line.encode("latin-1")):
-        rows[below][column * 2] = character
+    for line in text.split("\r\n"):
+        if below == 25:
+            rows = rows[1:] + [bytearray(b" " + bytes([rows[24][1]])) * 80]
+            below = 24
+        for column, character in enumerate(line.encode("latin-1")):
+            rows[below][column * 2] = character
+        below += 1
     return b"".join(bytes(row) for row in rows)
 
 

@@ -1,7 +1,6 @@
 ; Test equipment: a tiny .COM that asks the DOS and multiplex calls by which a
 ; program tells which system it runs under, and prints the answers on one
 ; line to handle 1, each as the registers it looks at, in hex:
-;   "30 AX BX CX|3306 BX DX|0D|1600 AX|4680 AX|4A10 AX BX|"
 ; then calls INT 21h function FFh, which no DOS serves, and prints its
 ; answer on the next line, "FF C AX" (C the carry, 0 or 1), and exits with
 ; status 7.
@@ -63,6 +62,38 @@ org 0x100
     call print_label
     mov ax, 0xFF00
     int 0x21
+    call print_answer
+
+    mov si, label_write
+    call print_label
+    mov ah, 0x40
+    mov bx, 3
+    mov cx, 1
+    mov dx, digit
+    int 0x21
+    call print_answer
+
+    mov ah, 0x09
+    mov bx, 0x0170                      ; page 1, white on grey
+    mov dx, text_page
+    int 0x21
+
+    mov si, label_tail
+    call print_label
+    mov si, 0x80
+.tail:
+    lodsb
+    push ax
+    call print_byte
+    pop ax
+    cmp al, 13
+    jne .tail
+
+    mov ax, 0x4C07
+    int 0x21
+
+; Prints a DOS call's answer: the carry as 0 or 1, a blank, AX.
+print_answer:
     push ax
     mov al, '0'
     adc al, 0
@@ -71,10 +102,7 @@ org 0x100
     mov byte [digit], ' '
     call print_digit
     pop ax
-    call print_word
-
-    mov ax, 0x4C07
-    int 0x21
+    jmp print_word
 
 ; Prints the zero-terminated label at SI.
 print_label:
@@ -91,9 +119,16 @@ print_label:
     pop ax
     ret
 
+; Prints AL in two hex digits and a blank.
+print_byte:
+    mov ah, al
+    mov cx, 2
+    jmp print_digits
+
 ; Prints AX in four hex digits and a blank.
 print_word:
     mov cx, 4
+print_digits:
 .next:
     push cx
     mov cl, 4
@@ -138,3 +173,6 @@ label_windows_enhanced  db "|1600 ", 0
 label_windows_standard  db "|4680 ", 0
 label_cache             db "|4A10 ", 0
 label_unknown           db 13, 10, "FF ", 0
+label_write             db "|40 ", 0
+label_tail              db 13, 10, "tail ", 0
+text_page               db "|09$"
