@@ -42,6 +42,12 @@ WAIT_SECONDS = 60
 QUIET_SECONDS = 2           # how long the disk trace must stay still after the end
 DEFAULT_TAIL = " /A"        # what a missing or blank argument file gives
 SEEK = 0x70
+# The bytes of each floppy controller command, by its low five bits (the
+# upper three are options), as the BIOS writes them to the data register.
+FDC_COMMAND_BYTES = {0x02: 9, 0x03: 3, 0x04: 2, 0x05: 9, 0x06: 9, 0x07: 2, 0x08: 1, 0x09: 9,
+                     0x0A: 2, 0x0C: 9, 0x0D: 6, 0x0E: 1, 0x0F: 3, 0x10: 1, 0x11: 9, 0x12: 2,
+                     0x13: 4, 0x14: 1, 0x16: 9, 0x18: 1, 0x19: 9, 0x1D: 9}
+FDC_READ_DATA = 0x06
 
 # The lines the start-up writes under the program's screen, by errorlevel.
 ENDING_LINES = {
@@ -89,11 +95,13 @@ class BootCase:
     parked: list = None     # (column, row, text) on the emulator's status screen at the key wait
     parks: bool = True      # False: a listing or the usage, which must write no SEEK
     status: int = None      # the errorlevel the run must end with, where the case is about it
+    reads_at_most: int = None  # BIOS floppy reads the boot code may make, where the case is about it
 
 
 CASES = [
+    # The release's floppy as it is: the boot code reads it in 6 BIOS calls.
     BootCase("qemu_boot_four_disks", "qemu-four-disks", FOUR_DISKS, KEEP,
-             parked=PARKED_AT_LAST_CYLINDER),
+             parked=PARKED_AT_LAST_CYLINDER, reads_at_most=6),
     BootCase("qemu_boot_two_disks", "qemu-two-disks", TWO_DISKS, KEEP),
     BootCase("qemu_boot_one_disk", "qemu-primary-master", ONE_DISK, KEEP),
     BootCase("qemu_boot_no_disks", "qemu-no-disks", [], KEEP),
@@ -124,12 +132,16 @@ CASES = [
     # by itself: drive 1 parked, then no secondary controller.
     BootCase("bochs_boot_small_disk", "bochs-small-disk", ["primary.master=disk:20"],
              b"p110 s1820\r\n", tail=" p110 s1820", emulator="bochs"),
-    # A cluster beyond the last track: the BIOS cannot read it, however often
-    # it tries. Cluster 0 for a file with bytes in it: a damaged file system.
+    # A cluster beyond the last track, which the table still has an entry for
+    # (its 9 sectors hold 3,072; the whole floppy has 2,880 sectors): the BIOS
+    # cannot read it, however often it tries. Cluster 0 for a file with bytes
+    # in it, or a cluster beyond the table: a damaged file system.
     BootCase("qemu_boot_read_error", "qemu-four-disks", FOUR_DISKS, KEEP, fault=READ_ERROR,
-             first_cluster=0xFEF, fault_row=2),
+             first_cluster=3000, fault_row=2),
     BootCase("qemu_boot_damaged_file_system", "qemu-four-disks", FOUR_DISKS, KEEP, fault=DAMAGED,
              first_cluster=0, fault_row=2),
+    BootCase("qemu_boot_cluster_beyond_the_table", "qemu-four-disks", FOUR_DISKS, KEEP,
+             fault=DAMAGED, first_cluster=0xFEF, fault_row=2),
     # The largest program the start-up loads fills its segment to 0xF100.
     BootCase("qemu_boot_program_too_large", "qemu-four-disks", FOUR_DISKS, KEEP,
              fault=PROGRAM_TOO_LARGE, program=b"\xeb\xfe" * (0xF000 // 2) + b"\x90"),
@@ -236,6 +248,24 @@ class Qemu:
                 if line.startswith("ide_ioport_write") and "(Command)" in line:
                     commands.append(int(line.split("val ")[1].split(";")[0], 16))
         return commands
+
+    def floppy_reads(self):
+        """The floppy controller's READ DATA commands, in order, each as
+        (cylinder, head, first sector, last sector): one for each BIOS read
+        call, which reads from the first sector to the last of one track."""
+        with open(self.trace_path) as f:
+            values = [int(line.split("val ")[1], 16) for line in f
+                      if line.startswith("fdc_ioport_write") and "write reg 0x05" in line]
+        reads = []
+        at = 0
+        while at < len(values):
+            command = values[at] & 0x1F
+            if command not in FDC_COMMAND_BYTES:
+                raise emu.EmulatorError(f"floppy controller command {values[at]:#04x} unknown")
+            if command == FDC_READ_DATA:
+                reads.append(tuple(values[at + 2:at + 5]) + (values[at + 6],))
+            at += FDC_COMMAND_BYTES[command]
+        return reads
 
     def stop(self):
         try:
@@ -410,6 +440,26 @@ def check_program_run(check, case, qemu, args, workdir):
     return final.status
 
 
+def check_floppy_reads(check, case, qemu, floppy):
+    """The boot code reads each sector it needs once, in runs that stay in a
+    track, in at most case.reads_at_most BIOS calls; it prints how many."""
+    with open(floppy, "rb") as f:
+        boot = f.read(512)
+    per_track, heads = int.from_bytes(boot[24:26], "little"), int.from_bytes(boot[26:28], "little")
+    reads = qemu.floppy_reads()[1:]     # the first: the BIOS's own read of the boot sector
+    sectors = []
+    for cylinder, head, first, last in reads:
+        check.expect(1 <= first <= last <= per_track, f"a read of sectors {first} to {last} of a track")
+        track = (cylinder * heads + head) * per_track
+        sectors += range(track + first - 1, track + last)
+    twice = sorted({sector for sector in sectors if sectors.count(sector) > 1})
+    check.expect(not twice, f"sectors read twice: {twice}")
+    if case.reads_at_most is not None:
+        print(f"     {case.name}: {len(reads)} BIOS floppy reads for {len(sectors)} sectors")
+        check.expect(len(reads) <= case.reads_at_most,
+                     f"{len(reads)} BIOS floppy reads, at most {case.reads_at_most} expected: {reads}")
+
+
 def check_case(case, args):
     workdir = os.path.abspath(os.path.join(args.workdir, case.name))
     os.makedirs(workdir, exist_ok=True)
@@ -430,6 +480,7 @@ def check_case(case, args):
                 check.expect(SEEK not in qemu.ide_commands(), "a SEEK in the IDE trace")
             elif status == EXIT_ALL_PARKED:
                 check.expect(SEEK in qemu.ide_commands(), "no SEEK in the IDE trace")
+            check_floppy_reads(check, case, qemu, floppy)
     finally:
         qemu.stop()
     return check.failures
