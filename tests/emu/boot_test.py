@@ -96,6 +96,7 @@ class BootCase:
     parks: bool = True      # False: a listing or the usage, which must write no SEEK
     status: int = None      # the errorlevel the run must end with, where the case is about it
     reads_at_most: int = None  # BIOS floppy reads the boot code may make, where the case is about it
+    keys: list = None       # QEMU key names typed once the first row of shows is on the screen
 
 
 CASES = [
@@ -148,11 +149,16 @@ CASES = [
     # The DOS calls that tell the system get plain DOS 5.00's answers, and the
     # multiplex calls no answer; a function nobody serves gets the DOS error
     # answer; an errorlevel VELDOR never gives its own line.
+    # A key without a character gives 0, then its scan code. The line goes
+    # below the row of blue blanks the program leaves.
     BootCase("qemu_boot_dos_services", "qemu-four-disks", FOUR_DISKS, KEEP, program="dosprobe.asm",
              shows=[(1, "30 0005 0000 0000 |3306 0005 0000 |0D|1600 1600 |4680 4680 |4A10 4A10 0001"),
-                    (2, "FF 1 0001 |40 1 0006 |09"),
+                    (2, "FF 1 0001 |40 1 0006 |09 0007"),
                     (3, "tail 03 20 2F 41 0D"),
-                    (4, "VELDOR ended with an errorlevel it does not give.")]),
+                    (4, "keys 00 3B 61"),
+                    (5, ""),
+                    (8, "VELDOR ended with an errorlevel it does not give.")],
+             keys=["f1", "a"]),
     # A drive named that is not there: errorlevel 1, whose lines say how to
     # see which drive, since the status screen is gone.
     BootCase("qemu_boot_not_all_parked", "qemu-primary-master", ONE_DISK, b"p180 p280\r\n",
@@ -230,7 +236,12 @@ class Qemu:
             time.sleep(0.2)
 
     def press_enter(self):
-        self.command("send-key", keys=[{"type": "qcode", "data": "ret"}])
+        self.send_keys(["ret"])
+
+    def send_keys(self, names):
+        """Types the keys named (QEMU's key names), one after the other."""
+        for name in names:
+            self.command("send-key", keys=[{"type": "qcode", "data": name}])
 
     def disk_accesses(self):
         """How many IDE port accesses and floppy controller commands (bytes
@@ -394,7 +405,11 @@ def with_ending_line(screen, text):
     return b"".join(bytes(row) for row in rows)
 
 
-def check_shown(check, qemu, shows):
+def check_shown(check, qemu, shows, keys=None):
+    if keys:
+        row, text = shows[0]
+        qemu.wait_for_screen(lambda screen: row_text(screen, row) == text)
+        qemu.send_keys(keys)
     def holds(screen):
         return all(row_text(screen, row) == text for row, text in shows)
     shown = qemu.wait_for_screen(holds)
@@ -473,7 +488,7 @@ def check_case(case, args):
         if case.fault:
             check_fault(check, case, qemu)
         elif case.shows:
-            check_shown(check, qemu, case.shows)
+            check_shown(check, qemu, case.shows, case.keys)
         else:
             status = check_program_run(check, case, qemu, args, workdir)
             if not case.parks:
