@@ -97,6 +97,8 @@ class BootCase:
     status: int = None      # the errorlevel the run must end with, where the case is about it
     reads_at_most: int = None  # BIOS floppy reads the boot code may make, where the case is about it
     keys: list = None       # QEMU key names typed once the first row of shows is on the screen
+    program_cluster: int = None  # VELDOR.COM moved to lie from this cluster on
+    stack_in_load_area: bool = False  # the boot sector entered by preboot.asm's
 
 
 CASES = [
@@ -104,6 +106,10 @@ CASES = [
     BootCase("qemu_boot_four_disks", "qemu-four-disks", FOUR_DISKS, KEEP,
              parked=PARKED_AT_LAST_CYLINDER, reads_at_most=6),
     BootCase("qemu_boot_two_disks", "qemu-two-disks", TWO_DISKS, KEEP),
+    # The boot sector entered with the stack pointer where it loads the
+    # start-up to: it sets its own stack first.
+    BootCase("qemu_boot_stack_in_the_load_area", "qemu-two-disks", TWO_DISKS, KEEP,
+             stack_in_load_area=True),
     BootCase("qemu_boot_one_disk", "qemu-primary-master", ONE_DISK, KEEP),
     BootCase("qemu_boot_no_disks", "qemu-no-disks", [], KEEP),
     BootCase("qemu_boot_cylinders_of_its_own", "qemu-two-disks", TWO_DISKS,
@@ -141,6 +147,10 @@ CASES = [
              first_cluster=3000, fault_row=2),
     BootCase("qemu_boot_damaged_file_system", "qemu-four-disks", FOUR_DISKS, KEEP, fault=DAMAGED,
              first_cluster=0, fault_row=2),
+    # The chain of VELDOR.COM from cluster 340 on: the entry of cluster 341
+    # spans the table's first two sectors, and the rest lie in the second.
+    BootCase("qemu_boot_table_beyond_its_first_sector", "qemu-four-disks", FOUR_DISKS, KEEP,
+             program_cluster=340),
     BootCase("qemu_boot_cluster_beyond_the_table", "qemu-four-disks", FOUR_DISKS, KEEP,
              fault=DAMAGED, first_cluster=0xFEF, fault_row=2),
     # The largest program the start-up loads fills its segment to 0xF100.
@@ -337,20 +347,78 @@ def mtools(*command):
                    capture_output=True)
 
 
+def directory_entry(image, name):
+    """Where the root directory entry of the file name (as the directory
+    holds it, 11 characters) lies in the floppy image's bytes."""
+    reserved, fats, entries = (int.from_bytes(image[14:16], "little"), image[16],
+                               int.from_bytes(image[17:19], "little"))
+    per_fat = int.from_bytes(image[22:24], "little")
+    root = (reserved + fats * per_fat) * 512
+    return next(root + at for at in range(0, entries * 32, 32) if image[root + at:root + at + 11] == name)
+
+
 def set_first_cluster(floppy, name, cluster):
-    """Writes cluster into the root directory entry of the file name (as the
-    directory holds it, 11 characters)."""
+    """Writes cluster into the root directory entry of the file name."""
+    with open(floppy, "r+b") as f:
+        image = f.read()
+        f.seek(directory_entry(image, name) + 26)
+        f.write(cluster.to_bytes(2, "little"))
+
+
+def clusters(floppy, name=None):
+    """The chain of the file name, or without a name the free clusters, as
+    the first FAT holds them."""
+    with open(floppy, "rb") as f:
+        image = f.read()
+    fat = image[int.from_bytes(image[14:16], "little") * 512:]
+    def entry(cluster):
+        word = int.from_bytes(fat[cluster * 3 // 2:cluster * 3 // 2 + 2], "little")
+        return word >> 4 if cluster & 1 else word & 0xFFF
+    if name is None:
+        count = int.from_bytes(image[19:21], "little") // image[13]
+        return [cluster for cluster in range(2, count) if entry(cluster) == 0]
+    chain = [int.from_bytes(image[directory_entry(image, name) + 26:][:2], "little")]
+    while entry(chain[-1]) < 0xFF0:
+        chain.append(entry(chain[-1]))
+    return chain
+
+
+def move_program(floppy, cluster, workdir):
+    """Puts VELDOR.COM back onto the floppy from cluster on: a file fills the
+    free clusters below it while mtools copies VELDOR.COM, then goes."""
+    program = os.path.join(workdir, "VELDOR.COM")
+    filler = os.path.join(workdir, "FILLER.BIN")
+    mtools("mcopy", "-n", "-i", floppy, "::VELDOR.COM", program)
+    mtools("mdel", "-i", floppy, "::VELDOR.COM")
+    with open(filler, "wb") as out:
+        out.write(bytes(512 * sum(1 for free in clusters(floppy) if free < cluster)))
+    mtools("mcopy", "-i", floppy, filler, "::FILLER.BIN")
+    mtools("mcopy", "-i", floppy, program, "::VELDOR.COM")
+    mtools("mdel", "-i", floppy, "::FILLER.BIN")
+    chain = clusters(floppy, b"VELDOR  COM")
+    if chain != list(range(cluster, cluster + len(chain))):
+        raise emu.EmulatorError(f"mtools put VELDOR.COM on clusters {chain}, not from {cluster} on")
+
+
+PARAMETER_BLOCK = slice(3, 62)
+
+
+def enter_through_preboot(floppy, workdir):
+    """Puts preboot.asm in place of the floppy's boot sector, with the
+    floppy's parameter block, and the boot sector into the last sector."""
+    preboot = bytearray(emu.assemble(os.path.join(os.path.dirname(os.path.abspath(__file__)), "preboot.asm"),
+                                     os.path.join(workdir, "preboot.bin")))
     with open(floppy, "r+b") as f:
         boot = f.read(512)
-        reserved, fats, entries = (int.from_bytes(boot[14:16], "little"), boot[16],
-                                   int.from_bytes(boot[17:19], "little"))
-        per_fat = int.from_bytes(boot[22:24], "little")
-        root = (reserved + fats * per_fat) * 512
-        f.seek(root)
-        directory = f.read(entries * 32)
-        at = next(i for i in range(0, len(directory), 32) if directory[i:i + 11] == name)
-        f.seek(root + at + 26)
-        f.write(cluster.to_bytes(2, "little"))
+        preboot[PARAMETER_BLOCK] = boot[PARAMETER_BLOCK]
+        last = (int.from_bytes(boot[19:21], "little") - 1) * 512
+        f.seek(last)
+        if any(f.read(512)):
+            raise emu.EmulatorError("the floppy's last sector is in use")
+        f.seek(last)
+        f.write(boot)
+        f.seek(0)
+        f.write(preboot)
 
 
 def make_floppy(case, image, workdir):
@@ -373,8 +441,12 @@ def make_floppy(case, image, workdir):
         else:
             emu.assemble(os.path.join(os.path.dirname(os.path.abspath(__file__)), case.program), program)
         mtools("mcopy", "-i", floppy, program, "::VELDOR.COM")
+    if case.program_cluster is not None:
+        move_program(floppy, case.program_cluster, workdir)
     if case.first_cluster is not None:
         set_first_cluster(floppy, b"VELDOR  COM", case.first_cluster)
+    if case.stack_in_load_area:
+        enter_through_preboot(floppy, workdir)
     return floppy
 
 
