@@ -27,6 +27,11 @@ VIDEO_SEGMENT   equ 0xB800
 PAINTED_ROW     equ 7           ; counted from 1
 BLANK_ON_BLUE   equ 0x1020
 
+    ; Room for the mark and the size that check_value.py writes, so that the
+    ; boot floppy runs this program as VELDOR.COM too.
+    jmp short start
+    times 8 db 0
+start:
     mov ah, 0x30
     int 0x21
     push cx
@@ -241,3 +246,4 @@ text_page               db "|09 $"
 label_keys              db 13, 10, "keys ", 0
 old_int10               dd 0
 teletype_bx             dw 0xFFFF
+    dw 0                ; the check value, written by check_value.py
