@@ -324,17 +324,34 @@ class Qemu:
                     "-trace", f"events={events},file={self.trace_path}"]
         self.process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.PIPE)
-        deadline = time.monotonic() + 20
-        while not os.path.exists(self.socket_path):
-            if self.process.poll() is not None or time.monotonic() > deadline:
-                raise emu.EmulatorError("QEMU did not start: "
-                                        + self.process.stderr.read().decode(errors="replace"))
-            time.sleep(0.05)
-        self.connection = socket.socket(socket.AF_UNIX)
-        self.connection.connect(self.socket_path)
+        try:
+            self.connection = self.connect(time.monotonic() + 20)
+        except BaseException:
+            # A QEMU left running would keep its lock on the floppy image and
+            # fail every later run of the case.
+            self.process.kill()
+            self.process.wait()
+            raise
         self.stream = self.connection.makefile("rw")
         json.loads(self.stream.readline())      # the greeting
         self.command("qmp_capabilities")
+
+    def connect(self, deadline):
+        """The monitor's socket. QEMU makes its file before it listens there,
+        so a connection may be refused for a moment."""
+        while True:
+            if self.process.poll() is not None or time.monotonic() > deadline:
+                self.process.kill()
+                raise emu.EmulatorError("QEMU did not start: "
+                                        + self.process.stderr.read().decode(errors="replace"))
+            if os.path.exists(self.socket_path):
+                connection = socket.socket(socket.AF_UNIX)
+                try:
+                    connection.connect(self.socket_path)
+                    return connection
+                except ConnectionRefusedError:
+                    connection.close()
+            time.sleep(0.05)
 
     def command(self, name, **arguments):
         self.stream.write(json.dumps({"execute": name, "arguments": arguments}) + "\n")

@@ -75,6 +75,7 @@ class Scenario:
     stdout: bytes = None        # all the program writes to standard output, when given
     dos_environment: str = "plain-dos"  # the system the stand-in's DOS answers as (emu.DOS_ENVIRONMENTS)
     status_reads: int = None    # the status reads the stand-in counts, when given
+    stale_locks: bool = False   # Bochs's disk images start with the locks of a run cut short
     # damage(bytes): the VELDOR.COM the run gets, made from the built one. Such
     # a run is the file's own check, which veldor-sim has no file for.
     damage: object = None
@@ -203,6 +204,12 @@ SCENARIOS = [
              [], exit_status=EXIT_ALL_PARKED, key_wait=False,
              stdout=listing(BOCHS_DISK, "no drive", "no controller", "no controller",
                             command="VELDOR p119")),
+    Scenario("bochs_after_a_run_cut_short", "bochs", "bochs-small-disk",
+             ["primary.master=disk:20"], " p110", ENTER,
+             "the disk image's lock left by a run that the time limit ended does not stop "
+             "the next run: parked at 10",
+             [(33, 10, "10 ")], exit_status=EXIT_ALL_PARKED, message_line="", busy_seen=True,
+             stale_locks=True),
     Scenario("bochs_park_all_small_disk", "bochs", "bochs-small-disk",
              ["primary.master=disk:20"], " /A", ENTER, "parked at 19",
              [(33, 10, "19 ")], exit_status=EXIT_ALL_PARKED, message_line="", busy_seen=True),
@@ -312,9 +319,16 @@ def run_emulated(scenario, veldor_com, workdir):
         program = f.read()
     if scenario.damage is not None:
         program = scenario.damage(program)
+    drives = [emu.Drive.parse(d) for d in scenario.drives]
+    emulator_workdir = os.path.join(workdir, scenario.emulator)
+    if scenario.stale_locks:
+        os.makedirs(emulator_workdir, exist_ok=True)
+        for drive in drives:
+            with open(emu.bochs_lock(emu.bochs_disk_image(emulator_workdir, drive)), "w"):
+                pass
     return emu.run(scenario.emulator, standin, program,
-                   [emu.Drive.parse(d) for d in scenario.drives], scenario.tail, scenario.keys,
-                   os.path.join(workdir, scenario.emulator), count_status_reads=True,
+                   drives, scenario.tail, scenario.keys,
+                   emulator_workdir, count_status_reads=True,
                    processor=scenario.processor, dos_environment=scenario.dos_environment)
 
 
