@@ -85,8 +85,9 @@ constexpr char kHelpStatuses[] =
     "  75   the keys ran out while the program waited for one\n"
     "  130  stopped by Ctrl-]\n"
     "Stopped by SIGINT, SIGTERM, SIGHUP or SIGQUIT, veldor-sim puts the terminal\n"
-    "back, writes its files and ends by the signal itself, as a script that ran it\n"
-    "does: the shell shows 128 + its number (130 for SIGINT, 143 for SIGTERM).\n";
+    "back, writes its files and ends by the signal itself: the shell shows 128 +\n"
+    "its number (130 for SIGINT, 143 for SIGTERM). A script that ran it stops too\n"
+    "only when the signal reaches it as well, as the terminal's Ctrl-C does.\n";
 
 constexpr size_t kHelpWidth = 78;
 

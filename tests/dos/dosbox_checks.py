@@ -125,6 +125,8 @@ USAGE_LINES = [
     "Drive 2 on the primary controller at cyl 1024",
     "Drive 1 on the secondary controller at cyl 820",
     "Drive 2 on the secondary controller at cyl 969",
+    "veldor /I  lists the drives and the args to park them",
+    "veldor /A  parks each disk found at its last cylinder",
 ]
 USAGE_TITLE = "VELDOR, Morvane Hard Disk Head Parking Utility"
 PRESS_ANY_KEY = "Press any key to continue..."
@@ -134,8 +136,13 @@ PROMPT_POSITION = (1, 22)
 
 
 def notice_line(source: Path) -> str:
+    """The notice as screens/notice.h puts it together, with the project's version."""
+    version = re.search(r"set\(VELDOR_VERSION ([0-9.]+)\)",
+                        (source / "cmake" / "version.cmake").read_text()).group(1)
     header = (source / "screens" / "notice.h").read_text()
-    return re.search(r'kNoticeLine\[\]\s*=\s*"([^"]*)"', header).group(1)
+    pieces = re.search(r'kNoticeLine\[\]\s*=\s*([^;]*);', header).group(1)
+    return "".join(version if piece == "VELDOR_VERSION" else piece.strip('"')
+                   for piece in re.findall(r'"[^"]*"|VELDOR_VERSION', pieces))
 
 
 def usage_screen(notice: str, attribute: int) -> bytes:

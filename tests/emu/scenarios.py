@@ -317,8 +317,6 @@ def run_emulated(scenario, veldor_com, workdir):
     standin = emu.assemble(os.path.join(HERE, "standin.asm"), os.path.join(workdir, "standin.bin"))
     with open(veldor_com, "rb") as f:
         program = f.read()
-    if scenario.damage is not None:
-        program = scenario.damage(program)
     drives = [emu.Drive.parse(d) for d in scenario.drives]
     emulator_workdir = os.path.join(workdir, scenario.emulator)
     if scenario.stale_locks:
@@ -326,6 +324,8 @@ def run_emulated(scenario, veldor_com, workdir):
         for drive in drives:
             with open(emu.bochs_lock(emu.bochs_disk_image(emulator_workdir, drive)), "w"):
                 pass
+    if scenario.damage is not None:
+        program = scenario.damage(program)
     return emu.run(scenario.emulator, standin, program,
                    drives, scenario.tail, scenario.keys,
                    emulator_workdir, count_status_reads=True,

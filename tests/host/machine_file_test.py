@@ -87,6 +87,24 @@ class Errors(unittest.TestCase):
                 self.assertIn(f"{path}:{line}: {key}: ", completed.stderr)
                 self.assertIn(complaint, completed.stderr)
 
+    def test_a_long_or_unprintable_text_is_shown_cut_and_escaped(self):
+        model = "M" * 1_000_000
+        cases = [
+            (DRIVE + f'model = "{model}"\n', 'primary.master.model: ',
+             f'found "{"M" * 60}..." (1000000 characters)'),
+            (DRIVE + 'model = "bell\\u0007\\u001b[2J"\n', 'primary.master.model: ',
+             'found "bell\\x07\\x1B[2J"'),
+            (DRIVE + f'"{model}" = 1\n', f'primary.master.{"M" * 45}..." (1000015 characters): ',
+             "unknown key"),
+        ]
+        for text, key, shown in cases:
+            with self.subTest(text[:80]):
+                completed, _ = run_machine(text)
+                self.assertEqual(completed.returncode, sim.EX_DATAERR, completed.stderr[:300])
+                self.assertIn(key, completed.stderr)
+                self.assertIn(shown, completed.stderr)
+                self.assertLess(len(completed.stderr), 1000)
+
     def test_files_that_are_not_toml_or_not_there(self):
         completed, path = run_machine("[video]\nmode = \n")
         self.assertEqual(completed.returncode, sim.EX_DATAERR)

@@ -437,6 +437,21 @@ class PseudoTerminal(unittest.TestCase):
                     self.assertEqual(sim.Screen(f.read()).page,
                                      sim.run(sim.FOUR_DRIVES).screen.page)
 
+    def test_keys_from_the_terminal_and_the_screen_into_a_pipe_say_so(self):
+        work = tempfile.TemporaryDirectory()
+        self.addCleanup(work.cleanup)
+        piped = os.path.join(work.name, "screen.txt")
+        terminal = self.start([], command=["sh", "-c", f'"$0" "$@" | cat > {piped}', sim.SIM]
+                              + sim.FOUR_DRIVES)
+        terminal.wait_for_raw_mode()
+        terminal.type(b"\r")
+        self.assertEqual(terminal.finish(), 0, terminal.stderr)
+        for told in ("standard output is not a terminal", "written there as text",
+                     "ENTER ends its wait", "Ctrl-] stops veldor-sim"):
+            self.assertIn(told, terminal.stderr)
+        with open(piped) as f:
+            self.assertEqual(f.read().split("\n")[:25], expected_text(sim.FOUR_DRIVES, "\r"))
+
     def test_with_keys_given_the_terminals_own_ctrl_c_is_a_signal(self):
         terminal = self.start(["--keys", "", "--machine", sim.machine("stuck-busy"), "p21024"])
         terminal.read_until("Primary")
@@ -450,8 +465,9 @@ class PseudoTerminal(unittest.TestCase):
         # The terminal sends the escape key's SIGINT to the whole foreground
         # job: the shell that ran veldor-sim too. It goes on only when
         # veldor-sim ends of its own accord.
+        # A `kill` of veldor-sim alone ends it by the signal; the shell goes on.
         script = ["bash", "-c", '"$0" p11024; echo "after=$?"', sim.SIM]
-        for how in (ESCAPE_KEY, signal.SIGINT):
+        for how in (ESCAPE_KEY, signal.SIGINT, "kill"):
             with self.subTest(how=how):
                 terminal = self.start([], command=script)
                 terminal.read_until("(ENTER)")
@@ -460,6 +476,12 @@ class PseudoTerminal(unittest.TestCase):
                     terminal.type(how)
                     self.assertEqual(terminal.finish(), 0, terminal.stderr)
                     self.assertIn(f"after={ESCAPE_KEY_STATUS}", shown_rows(terminal.output))
+                elif how == "kill":
+                    shell = terminal.process.pid
+                    with open(f"/proc/{shell}/task/{shell}/children") as f:
+                        os.kill(int(f.read().split()[0]), signal.SIGTERM)
+                    self.assertEqual(terminal.finish(), 0, terminal.stderr)
+                    self.assertIn(f"after={128 + signal.SIGTERM}", shown_rows(terminal.output))
                 else:
                     os.killpg(terminal.process.pid, how)  # as the terminal's Ctrl-C does
                     self.assertEqual(terminal.finish(), -how, terminal.stderr)

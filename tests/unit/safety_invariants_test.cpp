@@ -322,14 +322,30 @@ TEST_F(FaultyRunTest, AWholeRunNeedsAProbeBeforeItsFirstSeek) {
       << result.violation;
 }
 
-TEST_F(FaultyRunTest, EveryEndingOfAGoodRunIsClean) {
+// The ending checks look at the exit status only of a run that ended: each
+// way a good run ends is one, so none of them escapes the checks.
+TEST_F(FaultyRunTest, EachWayAGoodRunEndsIsAnEndingTheChecksLookAt) {
   sim::MachineConfig no_secondary = sim::default_machine();
   no_secondary.secondary.bus = sim::Bus::Absent;
   sim::Pc missing(no_secondary);
-  EXPECT_EQ(run_program(missing, {"p11024", "s2969"}).violation, "");
-  EXPECT_EQ(run_with_fault({"p1615", "p21024", "s1820", "s2969"}, [] {}).violation, "");
-  EXPECT_EQ(run_with_fault({"p20"}, [] {}).violation, "");
-  EXPECT_EQ(run_with_fault({}, [] {}).violation, "");
+  const struct {
+    const char* name;
+    RunResult result;
+    sim::Unwind ending;
+    int exit_status;
+  } cases[] = {
+      {"a controller missing", run_program(missing, {"p11024", "s2969"}),
+       sim::Unwind::ProgramExit, 3},
+      {"four drives parked", run_with_fault({"p1615", "p21024", "s1820", "s2969"}, [] {}),
+       sim::Unwind::None, 0},
+      {"an invalid argument", run_with_fault({"p20"}, [] {}), sim::Unwind::None, 2},
+      {"the usage text", run_with_fault({}, [] {}), sim::Unwind::None, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.result.ending, c.ending);
+    EXPECT_EQ(c.result.exit_status, c.exit_status);
+  }
 }
 
 }  // namespace
