@@ -75,6 +75,7 @@ constexpr char kHelpStatuses[] =
     "  3    a controller that did not answer (/I, /A: neither answered)\n"
     "  4    a processor older than an 80386\n"
     "  5    Windows or OS/2 runs (a machine file's dos_environment key)\n"
+    "  6    VELDOR.COM is damaged (only the DOS file checks itself)\n"
     "veldor-sim's own when the program did not end:\n"
     "  64   a bad command line\n"
     "  65   a bad machine file\n"

@@ -284,7 +284,9 @@ void read_drive(const TableReader& outer, const toml::node& node, const std::str
              {{"answers", sim::IdentifyAnswer::Description},
               {"aborts", sim::IdentifyAnswer::Aborts},
               {"no-data-request", sim::IdentifyAnswer::NoDataRequest},
-              {"packet-signature", sim::IdentifyAnswer::PacketSignature}});
+              {"packet-signature", sim::IdentifyAnswer::PacketSignature},
+              {"data-request-stays", sim::IdentifyAnswer::DataRequestStays},
+              {"not-ata", sim::IdentifyAnswer::NotAta}});
        }},
   });
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "packing/unpack_bytes.h"
 #include "platform/sim/pc.h"
 #include "run/unpack_picture.h"
 #include "run/video_target.h"
