@@ -115,6 +115,7 @@ bool connect_console(sim::Pc& pc, const Options& options, Console& console) {
     });
     TerminalKeys* keys = console.keys.get();
     pc.key_source = [keys](uint8_t& code) { return keys->next(code); };
+    pc.key_flush = [keys] { keys->drop_typed(); };
   } else {
     pc.key_source = [](uint8_t& code) { return next_byte_key(STDIN_FILENO, code); };
   }
@@ -238,6 +239,8 @@ int run(const Options& options) {
   if (options.redirect_file) {
     pc->redirect_output();
   }
+  if (options.type_ahead) pc->type_ahead(*options.type_ahead);
+  if (options.type_during_poll) pc->type_during_poll(*options.type_during_poll);
   Console console;
   if (!connect_console(*pc, options, console)) {
     return status_unless_signalled(kStatusHostFailure);

@@ -242,6 +242,62 @@ TEST_F(RunFlowTest, KeyWait) {
   }
 }
 
+TEST(KeysTypedAhead, AreDroppedWhenTheWaitBegins) {
+  // A drive that fails after a long busy poll: the outcome that an early key
+  // would hide.
+  sim::MachineConfig slow_failure = sim::default_machine();
+  slow_failure.primary.master.busy_reads = 100000;
+  slow_failure.primary.master.fault = sim::Fault::Error;
+  slow_failure.primary.master.error = 0x04;
+  const struct {
+    const char* name;
+    std::string ahead;
+    std::string during_poll;
+    Arguments arguments;
+    int row;  // the row that shows the outcome at the wait
+    const char* shown;
+  } cases[] = {
+      {"ENTER before the start", "\r", "", {"p21024"}, 12, "1024"},
+      {"two SPACEs before the start", "  ", "", {"p21024"}, 12, "1024"},
+      {"ENTER during the poll", "", "\r", {"p11024"}, 11, "SEEK ERROR! NOT PARKED!"},
+      {"keys at both times", " x", " \r", {"p11024"}, 11, "SEEK ERROR! NOT PARKED!"},
+      {"a key before the usage", "x", "", {}, 25, "Press any key to continue..."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim::Pc pc(slow_failure);
+    pc.type_ahead(c.ahead);
+    pc.type_during_poll(c.during_poll);
+    EXPECT_EQ(run_program(pc, c.arguments).ending, sim::Unwind::KeysExhausted) << "still waiting";
+    const std::string row = row_text(pc.screen(), c.row);
+    EXPECT_NE(row.find(c.shown), std::string::npos) << row;
+    EXPECT_EQ(pc.keys_in_buffer(), 0U);
+    // The key pressed at the wait ends it; nothing else differs from a run
+    // without the early keys.
+    sim::Pc early(slow_failure);
+    early.type_ahead(c.ahead);
+    early.type_during_poll(c.during_poll);
+    early.type("\r");
+    sim::Pc plain(slow_failure);
+    plain.type("\r");
+    const RunResult ended = run_program(early, c.arguments);
+    EXPECT_EQ(ended.ending, sim::Unwind::None);
+    EXPECT_EQ(ended.exit_status, run_program(plain, c.arguments).exit_status);
+    EXPECT_TRUE(early.screen().page() == plain.screen().page());
+    early.flush_status_reads();
+    plain.flush_status_reads();
+    EXPECT_EQ(early.trace().lines(), plain.trace().lines());
+  }
+}
+
+TEST(KeysTypedAhead, AListingReadsNoKeyAndLeavesThemForDos) {
+  sim::Pc pc;
+  pc.redirect_output();
+  pc.type_ahead("ab");
+  EXPECT_EQ(run_program(pc, {"/I"}).exit_status, 0);
+  EXPECT_EQ(pc.keys_in_buffer(), 2U);
+}
+
 TEST_F(RunFlowTest, TheFirstSpaceBlanksTheScreenInTheConsoleAttribute) {
   sim::MachineConfig machine = sim::default_machine();
   machine.video.attribute = 0x9F;
