@@ -46,13 +46,6 @@ bool ends_sequence(uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
 TerminalKeys::TerminalKeys(int fd, std::function<void()> while_waiting)
     : fd_(fd), while_waiting_(std::move(while_waiting)) {}
 
-void TerminalKeys::drop_typed() {
-  codes_.clear();
-  uint8_t byte = 0;
-  while (read_byte(byte, 0)) {
-  }
-}
-
 bool TerminalKeys::read_byte(uint8_t& byte, int timeout_ms) {
   while (!gone_) {
     if (timeout_ms == kWaitForever && while_waiting_) {

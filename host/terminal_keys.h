@@ -16,9 +16,6 @@ class TerminalKeys {
   // The next key code; false when the terminal has gone (end of input) or an
   // ending signal woke the wait.
   bool next(uint8_t& code);
-  // Drops the keys typed so far and not yet taken, as the program empties
-  // the PC's keyboard buffer before its key wait.
-  void drop_typed();
 
  private:
   bool read_byte(uint8_t& byte, int timeout_ms);
