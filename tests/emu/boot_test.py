@@ -110,6 +110,7 @@ class BootCase:
     keys: list = None       # QEMU key names typed once the first row of shows is on the screen
     program_cluster: int = None  # VELDOR.COM moved to lie from this cluster on
     stack_in_load_area: bool = False  # the boot sector entered by preboot.asm's
+    keys_while_starting: bool = False  # ENTER pressed while the PC starts, before the program runs
 
 
 CASES = [
@@ -126,6 +127,13 @@ CASES = [
     BootCase("qemu_boot_cylinders_of_its_own", "qemu-two-disks", TWO_DISKS,
              b"p1615 p21024  \r\nthe second line is not read\r\n", tail=" p1615 p21024"),
     BootCase("qemu_boot_unix_line_end", "qemu-four-disks", FOUR_DISKS, b"s2969\n", tail=" s2969"),
+    # ENTER pressed while the PC starts and while the program polls the
+    # missing drive 2 for seconds waits in the BIOS keyboard buffer; the
+    # program drops it, so the status screen with the failure stays up for
+    # the ENTER pressed at the key wait.
+    BootCase("qemu_boot_keys_while_starting", "qemu-primary-master", ONE_DISK,
+             b"p180 p21024\r\n", tail=" p180 p21024", keys_while_starting=True,
+             parked=[(33, 10, "80 "), (16, 13, "SEEK ERROR! NOT PARKED!")]),
     BootCase("qemu_boot_no_argument_file", "qemu-four-disks", FOUR_DISKS, None),
     BootCase("qemu_boot_blank_argument_file", "qemu-four-disks", FOUR_DISKS, b"  \r\n"),
     BootCase("qemu_boot_empty_argument_file", "qemu-four-disks", FOUR_DISKS, b""),
@@ -388,6 +396,7 @@ class Qemu:
                     "-trace", f"events={events},file={self.trace_path}"]
         self.process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.PIPE)
+        self.started = time.monotonic()
         try:
             self.connection = self.connect(time.monotonic() + 20)
         except BaseException:
@@ -742,6 +751,19 @@ def check_floppy_reads(check, case, qemu, floppy):
                      f"{len(reads)} BIOS floppy reads, at most {case.reads_at_most} expected: {reads}")
 
 
+# When ENTER is pressed, in seconds after QEMU has started: the program
+# shows its status screen a fraction of a second after the start, and then
+# polls a missing drive for a few seconds before its key wait.
+KEYS_WHILE_STARTING = (0.05, 0.1, 0.2, 0.3, 0.6)
+
+
+def press_enter_while_starting(qemu):
+    started = qemu.started
+    for at in KEYS_WHILE_STARTING:
+        time.sleep(max(0.0, started + at - time.monotonic()))
+        qemu.press_enter()
+
+
 def check_case(case, args):
     workdir = os.path.abspath(os.path.join(args.workdir, case.name))
     os.makedirs(workdir, exist_ok=True)
@@ -752,6 +774,8 @@ def check_case(case, args):
         return check.failures
     qemu = Qemu(floppy, [emu.Drive.parse(d) for d in case.drives], workdir)
     try:
+        if case.keys_while_starting:
+            press_enter_while_starting(qemu)
         if case.fault:
             check_fault(check, case, qemu)
         elif case.shows:
