@@ -14,6 +14,8 @@
 namespace {
 
 constexpr int64_t kLargestCount = INT64_MAX;
+constexpr int64_t kLargest32 = 0xFFFFFFFF;
+constexpr int64_t kLargest48 = 0xFFFFFFFFFFFF;
 
 // Reads one table, key by key: every key must be known, and each value is
 // checked as it is taken.
@@ -257,6 +259,23 @@ void read_drive(const TableReader& outer, const toml::node& node, const std::str
       {"firmware", [&](const toml::node& value, const std::string& name) {
          drive.firmware = reader.text(value, name, sim::kFirmwareLength);
        }},
+      {"sectors_total", [&](const toml::node& value, const std::string& name) {
+         drive.sectors_total = static_cast<uint64_t>(reader.integer(value, name, 0, kLargest32));
+       }},
+      {"sectors_total_48", [&](const toml::node& value, const std::string& name) {
+         drive.has_sectors_total_48 = true;
+         drive.sectors_total_48 = static_cast<uint64_t>(reader.integer(value, name, 0, kLargest48));
+       }},
+      {"compact_flash", [&](const toml::node& value, const std::string& name) {
+         drive.compact_flash = reader.word<sim::CompactFlash>(
+             value, name,
+             {{"none", sim::CompactFlash::None},
+              {"configuration", sim::CompactFlash::Configuration},
+              {"feature-set", sim::CompactFlash::FeatureSet}});
+       }},
+      {"rotation_rate", [&](const toml::node& value, const std::string& name) {
+         drive.rotation_rate = static_cast<uint16_t>(reader.integer(value, name, 0, 65535));
+       }},
       {"identify", [&](const toml::node& value, const std::string& name) {
          drive.identify = reader.word<sim::IdentifyAnswer>(
              value, name,
@@ -264,6 +283,56 @@ void read_drive(const TableReader& outer, const toml::node& node, const std::str
               {"aborts", sim::IdentifyAnswer::Aborts},
               {"no-data-request", sim::IdentifyAnswer::NoDataRequest},
               {"packet-signature", sim::IdentifyAnswer::PacketSignature}});
+       }},
+  });
+}
+
+void read_bios_table(const TableReader& outer, const toml::node& node, const std::string& key,
+                     sim::BiosDiskTable& table) {
+  const TableReader reader(outer.file(), outer.table(node, key), key);
+  table = sim::BiosDiskTable();
+  table.present = true;
+  reader.read({
+      {"cylinders", [&](const toml::node& value, const std::string& name) {
+         table.cylinders = static_cast<uint16_t>(reader.integer(value, name, 0, 65535));
+       }},
+      {"heads", [&](const toml::node& value, const std::string& name) {
+         table.heads = static_cast<uint8_t>(reader.integer(value, name, 0, 255));
+       }},
+      {"sectors", [&](const toml::node& value, const std::string& name) {
+         table.sectors = static_cast<uint8_t>(reader.integer(value, name, 0, 255));
+       }},
+      {"landing_zone", [&](const toml::node& value, const std::string& name) {
+         table.landing_zone = static_cast<uint16_t>(reader.integer(value, name, 0, 65535));
+       }},
+      {"translated", [&](const toml::node& value, const std::string& name) {
+         const toml::array* array = value.as_array();
+         if (array == nullptr || array->size() != 3) {
+           reader.fail(value, name, "expected three integers, as in [1024, 64, 63]");
+         }
+         table.translated = true;
+         table.logical.cylinders =
+             static_cast<uint16_t>(reader.integer((*array)[0], name + "[0]", 0, 65535));
+         table.logical.heads =
+             static_cast<uint16_t>(reader.integer((*array)[1], name + "[1]", 0, 255));
+         table.logical.sectors =
+             static_cast<uint16_t>(reader.integer((*array)[2], name + "[2]", 0, 255));
+       }},
+  });
+}
+
+void read_bios(const TableReader& outer, const toml::node& node, const std::string& key,
+               sim::BiosConfig& bios) {
+  const TableReader reader(outer.file(), outer.table(node, key), key);
+  reader.read({
+      {"hard_disks", [&](const toml::node& value, const std::string& name) {
+         bios.hard_disks = static_cast<int>(reader.integer(value, name, 0, 255));
+       }},
+      {"disk80", [&](const toml::node& value, const std::string& name) {
+         read_bios_table(reader, value, name, bios.tables[0]);
+       }},
+      {"disk81", [&](const toml::node& value, const std::string& name) {
+         read_bios_table(reader, value, name, bios.tables[1]);
        }},
   });
 }
@@ -338,6 +407,9 @@ sim::MachineConfig load_machine_file(const std::string& path) {
        }},
       {"video", [&](const toml::node& value, const std::string& name) {
          read_video(reader, value, name, machine.video);
+       }},
+      {"bios", [&](const toml::node& value, const std::string& name) {
+         read_bios(reader, value, name, machine.bios);
        }},
       {"primary", [&](const toml::node& value, const std::string& name) {
          read_controller(reader, value, name, machine.primary);

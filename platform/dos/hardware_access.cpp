@@ -1,4 +1,4 @@
-// I/O ports and text video memory, reached directly.
+// I/O ports, text video memory and the BIOS's memory, reached directly.
 #include "platform/platform.h"
 
 uint8_t port_in(uint16_t port) {
@@ -28,4 +28,15 @@ void video_write(uint16_t segment, uint16_t offset, uint8_t value) {
       : [segment] "r"(segment), [value] "q"(value),
         [offset] "r"(static_cast<uint32_t>(offset))
       : "memory");
+}
+
+uint8_t memory_read(uint16_t segment, uint16_t offset) {
+  uint8_t value;
+  asm volatile(
+      "movw %w[segment], %%fs\n\t"
+      "movb %%fs:(%[offset]), %[value]"
+      : [value] "=q"(value)
+      : [segment] "r"(segment), [offset] "r"(static_cast<uint32_t>(offset))
+      : "memory");
+  return value;
 }

@@ -55,6 +55,8 @@ uint16_t dos_multiplex(uint16_t ax, uint16_t bx) {
   return pc().call_interrupt(sim::kMultiplexInterrupt, {ax, bx}).ax;
 }
 
+uint8_t memory_read(uint16_t segment, uint16_t offset) { return pc().memory_read(segment, offset); }
+
 void video_write(uint16_t segment, uint16_t offset, uint8_t value) {
   pc().screen().store(segment, offset, value);
 }
