@@ -1,5 +1,7 @@
 #include "run/found_disks.h"
 
+#include "parking/bios_disk_table.h"
+#include "parking/drive_kind.h"
 #include "parking/drive_state.h"
 #include "parking/identify_drive.h"
 #include "parking/task_file.h"
@@ -22,6 +24,7 @@ const char kPlaceNames[] = "p1\0p2\0s1\0s2";
 const char* place_name(uint8_t place) { return kPlaceNames + (kPlaceNameLength + 1) * place; }
 
 void find_disks(PlaceReport report) {
+  bool master_shows_drive = false;
   for (uint8_t place = 0; place < kPlaceCount; ++place) {
     const bool primary = place < kFirstSecondaryPlace;
     drive_state.port_base = primary ? kPrimaryBase : kSecondaryBase;
@@ -29,12 +32,25 @@ void find_disks(PlaceReport report) {
     drive_state.head_number = 0;
     char* argument = found_disks.arguments[found_disks.count];
     argument[0] = 0;
-    const uint8_t kind = identify_drive();
+    uint8_t kind = identify_drive();
     found_disks.controller_answered |= kind;  // kPlaceNoController is 0
-    const uint16_t cylinders = identify_words[kIdentifyCurrentCylinders];
-    if (kind == kPlaceHardDisk && cylinders >= 2 && cylinders - 1U <= kParkableCylinderMax) {
+    uint16_t cylinder = 0;  // none
+    if (kind == kPlaceHardDisk) {
+      if (described_without_heads()) {
+        ++found_disks.without_heads;
+      } else {
+        cylinder = identify_words[kIdentifyCurrentCylinders] - 1U;
+      }
+    } else if (kind >= kPlaceRefused && primary && (place == 0 || master_shows_drive) &&
+               read_bios_disk_table(place) == kTableSane) {
+      // It answered the probe and showed ready, and the BIOS knows it.
+      kind = kPlaceBiosTable;
+      cylinder = bios_table_park_cylinder();
+    }
+    master_shows_drive = kind >= kPlaceRefused;
+    if (cylinder != 0 && cylinder <= kParkableCylinderMax) {
       text_copy(argument, place_name(place));
-      text_from_number(argument + kPlaceNameLength, static_cast<uint16_t>(cylinders - 1));
+      text_from_number(argument + kPlaceNameLength, cylinder);
       found_disks.vector[++found_disks.count] = argument;
     }
     // The master selected again, as the channel most likely was: parking
@@ -50,6 +66,10 @@ void find_disks(PlaceReport report) {
 }
 
 uint8_t report_no_disk() {
+  if (found_disks.without_heads != 0) {
+    console_print("No drive here has heads to park.\n");
+    return kExitAllParked;
+  }
   console_print("No hard disk found.\n");
   return found_disks.controller_answered != 0 ? kExitNotAllParked : kExitNoController;
 }
