@@ -30,8 +30,9 @@ uint8_t port_in(uint16_t port);
 uint16_t port_in_word(uint16_t port);
 void port_out(uint16_t port, uint8_t value);
 void video_write(uint16_t segment, uint16_t offset, uint8_t value);
-// A byte of memory, where the BIOS keeps its tables; touches no port.
-uint8_t memory_read(uint16_t segment, uint16_t offset);
+// Copies `count` bytes of memory from segment:offset, where the BIOS keeps
+// its tables, into `bytes`; touches no port.
+void memory_read(uint16_t segment, uint16_t offset, void* bytes, uint16_t count);
 
 // DOS and its multiplex interrupt, asked before any port access.
 uint16_t dos_version();                              // INT 21h AH=30h: AX, AL the major

@@ -96,6 +96,7 @@ void wait_for_enter() {
 // Both paths give the exit status and leave the closing screen to the caller.
 uint8_t parking_path(int argument_count, char** arguments) {
   const bool all_valid = handle_arguments(argument_count, arguments);
+  report_left_out_disks();
   give_verdict();
   wait_for_enter();
   restore_cursor();
@@ -121,9 +122,11 @@ int veldor_main(int argument_count, char** arguments) {
   // picture or port.
   const uint8_t dos_major = refuse_under_multitasker();
   flush_disk_caches(dos_major);
+  // /A parks even when every disk it found is left out: each counts.
+  bool parks = argument_count > 1;
   switch (command_line_kind(argument_count, arguments)) {
     case kCommandHelp:
-      argument_count = 1;
+      parks = false;
       break;
     case kCommandListDrives:
       return list_drives();
@@ -132,6 +135,7 @@ int veldor_main(int argument_count, char** arguments) {
       if (argument_count == 0) {
         return report_no_disk();
       }
+      parks = true;
       break;
     default:
       break;
@@ -144,8 +148,7 @@ int veldor_main(int argument_count, char** arguments) {
   console_clear();
   show_image(kStatusScreenImage);
   console_goto(1, kMessageRow);
-  const uint8_t status =
-      argument_count > 1 ? parking_path(argument_count, arguments) : usage_path();
+  const uint8_t status = parks ? parking_path(argument_count, arguments) : usage_path();
   show_image(kClosingScreenImage);
   console_goto(1, kPromptRow);
   return status;

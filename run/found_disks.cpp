@@ -4,6 +4,7 @@
 #include "parking/drive_kind.h"
 #include "parking/drive_state.h"
 #include "parking/identify_drive.h"
+#include "parking/park_drive.h"
 #include "parking/task_file.h"
 #include "platform/ata_registers.h"
 #include "platform/platform.h"
@@ -19,39 +20,60 @@ constexpr uint16_t kParkableCylinderMax = 32767;
 
 const char kPlaceNames[] = "p1\0p2\0s1\0s2";
 
+void select_place(uint8_t place) {
+  drive_state.port_base = place < kFirstSecondaryPlace ? kPrimaryBase : kSecondaryBase;
+  drive_state.drive_select = place & 1;
+}
+
+// A hard disk is parked at its last cylinder, one less than its cylinders,
+// when the argument parse takes that number (1 to 32767). A drive without
+// heads is not counted.
+uint8_t outcome_of(uint8_t kind, uint16_t cylinders) {
+  if (kind < kPlaceHardDisk || (kind == kPlaceHardDisk && described_without_heads())) {
+    return kPlaceNotCounted;
+  }
+  if (cylinders < 2) {
+    return kPlaceTooFewCylinders;
+  }
+  return cylinders - 1U <= kParkableCylinderMax ? kPlaceGetsArgument : kPlaceCylinderTooHigh;
+}
+
 }  // namespace
 
 const char* place_name(uint8_t place) { return kPlaceNames + (kPlaceNameLength + 1) * place; }
 
 void find_disks(PlaceReport report) {
-  bool master_shows_drive = false;
+  // The BIOS has tables for the primary drives only, and numbers its disks
+  // in order: p2 is 81h only after a drive at p1.
+  bool bios_disk_here = true;
   for (uint8_t place = 0; place < kPlaceCount; ++place) {
-    const bool primary = place < kFirstSecondaryPlace;
-    drive_state.port_base = primary ? kPrimaryBase : kSecondaryBase;
-    drive_state.drive_select = place & 1;
+    FoundPlace& found = found_disks.places[place];
+    select_place(place);
     drive_state.head_number = 0;
-    char* argument = found_disks.arguments[found_disks.count];
-    argument[0] = 0;
     uint8_t kind = identify_drive();
     found_disks.controller_answered |= kind;  // kPlaceNoController is 0
-    uint16_t cylinder = 0;  // none
-    if (kind == kPlaceHardDisk) {
-      if (described_without_heads()) {
-        ++found_disks.without_heads;
-      } else {
-        cylinder = identify_words[kIdentifyCurrentCylinders] - 1U;
+    uint16_t cylinders = identify_words[kIdentifyCurrentCylinders];
+    // Refused or gave no description: it answered the probe and showed
+    // ready.
+    if (static_cast<uint8_t>(kind - kPlaceRefused) < 2 && bios_disk_here &&
+        place < kFirstSecondaryPlace) {
+      const uint16_t cylinder = read_bios_disk_table(place);
+      if (cylinder != 0) {
+        kind = kPlaceBiosTable;
+        cylinders = cylinder + 1;
       }
-    } else if (kind >= kPlaceRefused && primary && (place == 0 || master_shows_drive) &&
-               read_bios_disk_table(place) == kTableSane) {
-      // It answered the probe and showed ready, and the BIOS knows it.
-      kind = kPlaceBiosTable;
-      cylinder = bios_table_park_cylinder();
     }
-    master_shows_drive = kind >= kPlaceRefused;
-    if (cylinder != 0 && cylinder <= kParkableCylinderMax) {
-      text_copy(argument, place_name(place));
-      text_from_number(argument + kPlaceNameLength, cylinder);
-      found_disks.vector[++found_disks.count] = argument;
+    bios_disk_here = kind >= kPlaceRefused;
+    found.kind = kind;
+    found.outcome = outcome_of(kind, cylinders);
+    found_disks.without_heads += kind == kPlaceHardDisk && found.outcome == kPlaceNotCounted;
+    found.argument[0] = 0;
+    if (found.outcome == kPlaceGetsArgument) {
+      text_copy(found.argument, place_name(place));
+      text_from_number(found.argument + kPlaceNameLength, static_cast<uint16_t>(cylinders - 1));
+      found_disks.vector[++found_disks.count] = found.argument;
+    } else if (is_left_out(found)) {
+      ++found_disks.left_out;
     }
     // The master selected again, as the channel most likely was: parking
     // waits on the selected drive before it selects its own.
@@ -60,14 +82,24 @@ void find_disks(PlaceReport report) {
       write_drive_select();
     }
     if (report != nullptr) {
-      report(place, kind, argument);
+      report(place);
+    }
+  }
+}
+
+void report_left_out_disks() {
+  for (uint8_t place = 0; place < kPlaceCount; ++place) {
+    if (is_left_out(found_disks.places[place])) {
+      select_place(place);
+      report_left_out();
     }
   }
 }
 
 uint8_t report_no_disk() {
+  // Drives without heads have nothing to park: all is done.
   if (found_disks.without_heads != 0) {
-    console_print("No drive here has heads to park.\n");
+    console_print("Nothing to park.\n");
     return kExitAllParked;
   }
   console_print("No hard disk found.\n");

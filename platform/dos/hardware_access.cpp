@@ -30,13 +30,12 @@ void video_write(uint16_t segment, uint16_t offset, uint8_t value) {
       : "memory");
 }
 
-uint8_t memory_read(uint16_t segment, uint16_t offset) {
-  uint8_t value;
+// A string copy from FS:SI to ES:DI, ES being the program's own segment.
+void memory_read(uint16_t segment, uint16_t offset, void* bytes, uint16_t count) {
   asm volatile(
       "movw %w[segment], %%fs\n\t"
-      "movb %%fs:(%[offset]), %[value]"
-      : [value] "=q"(value)
-      : [segment] "r"(segment), [offset] "r"(static_cast<uint32_t>(offset))
+      "rep movsb %%fs:(%%si), %%es:(%%di)"
+      : "+S"(offset), "+D"(bytes), "+c"(count)
+      : [segment] "r"(segment)
       : "memory");
-  return value;
 }
