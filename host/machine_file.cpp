@@ -126,6 +126,21 @@ class TableReader {
             integer((*array)[1], key + "[1]", low_second, high_second)};
   }
 
+  // [cylinders, heads, sectors]: cylinders from 0 to 65535, heads and
+  // sectors from 0 to `largest`.
+  sim::Geometry geometry(const toml::node& node, const std::string& key, const char* example,
+                         int64_t largest) const {
+    const toml::array* array = node.as_array();
+    if (array == nullptr || array->size() != 3) {
+      fail(node, key, std::string("expected three integers, as in ") + example);
+    }
+    sim::Geometry geometry;
+    geometry.cylinders = static_cast<uint16_t>(integer((*array)[0], key + "[0]", 0, 65535));
+    geometry.heads = static_cast<uint16_t>(integer((*array)[1], key + "[1]", 0, largest));
+    geometry.sectors = static_cast<uint16_t>(integer((*array)[2], key + "[2]", 0, largest));
+    return geometry;
+  }
+
   const toml::table& table(const toml::node& node, const std::string& key) const {
     const toml::table* inner = node.as_table();
     if (inner == nullptr) {
@@ -241,17 +256,8 @@ void read_drive(const TableReader& outer, const toml::node& node, const std::str
          drive.sectors = static_cast<uint16_t>(reader.integer(value, name, 0, 65535));
        }},
       {"default_geometry", [&](const toml::node& value, const std::string& name) {
-         const toml::array* array = value.as_array();
-         if (array == nullptr || array->size() != 3) {
-           reader.fail(value, name, "expected three integers, as in [16383, 16, 63]");
-         }
          drive.has_default_geometry = true;
-         drive.default_geometry.cylinders =
-             static_cast<uint16_t>(reader.integer((*array)[0], name + "[0]", 0, 65535));
-         drive.default_geometry.heads =
-             static_cast<uint16_t>(reader.integer((*array)[1], name + "[1]", 0, 65535));
-         drive.default_geometry.sectors =
-             static_cast<uint16_t>(reader.integer((*array)[2], name + "[2]", 0, 65535));
+         drive.default_geometry = reader.geometry(value, name, "[16383, 16, 63]", 65535);
        }},
       {"model", [&](const toml::node& value, const std::string& name) {
          drive.model = reader.text(value, name, sim::kModelLength);
@@ -306,17 +312,8 @@ void read_bios_table(const TableReader& outer, const toml::node& node, const std
          table.landing_zone = static_cast<uint16_t>(reader.integer(value, name, 0, 65535));
        }},
       {"translated", [&](const toml::node& value, const std::string& name) {
-         const toml::array* array = value.as_array();
-         if (array == nullptr || array->size() != 3) {
-           reader.fail(value, name, "expected three integers, as in [1024, 64, 63]");
-         }
          table.translated = true;
-         table.logical.cylinders =
-             static_cast<uint16_t>(reader.integer((*array)[0], name + "[0]", 0, 65535));
-         table.logical.heads =
-             static_cast<uint16_t>(reader.integer((*array)[1], name + "[1]", 0, 255));
-         table.logical.sectors =
-             static_cast<uint16_t>(reader.integer((*array)[2], name + "[2]", 0, 255));
+         table.logical = reader.geometry(value, name, "[1024, 64, 63]", 255);
        }},
   });
 }

@@ -165,6 +165,17 @@ inline DriveConfig healthy_disk(uint32_t cylinders = 2000) {
   return drive;
 }
 
+inline BiosDiskTable bios_table(uint16_t cylinders, uint8_t heads, uint8_t sectors,
+                                uint16_t landing_zone) {
+  BiosDiskTable table;
+  table.present = true;
+  table.cylinders = cylinders;
+  table.heads = heads;
+  table.sectors = sectors;
+  table.landing_zone = landing_zone;
+  return table;
+}
+
 // Colour text, cursor 6-7, attribute 0x07 and four healthy 2,000-cylinder disks.
 inline MachineConfig default_machine() {
   MachineConfig machine;
