@@ -3,8 +3,6 @@
 #include "platform/bios_disk_tables.h"
 #include "platform/platform.h"
 
-BiosDiskTable bios_disk_table;
-
 namespace {
 
 constexpr uint16_t kCylindersMax = 4096;
@@ -24,26 +22,23 @@ uint16_t word_at(uint16_t at) { return static_cast<uint16_t>(bytes[at] | bytes[a
 }  // namespace
 
 uint16_t read_bios_disk_table(uint8_t disk) {
-  BiosDiskTable& table = bios_disk_table;
-  memory_read(kVectorSegment, disk == 0 ? kDisk80TableVector : kDisk81TableVector, bytes,
-              kVectorSize);
+  memory_read(kVectorSegment, kDisk80TableVector + disk * (kDisk81TableVector - kDisk80TableVector),
+              bytes, kVectorSize);
   const uint16_t offset = word_at(0);
   const uint16_t segment = word_at(2);
-  table.present = (offset | segment) != 0;
-  if (table.present == 0) {
+  if ((offset | segment) == 0) {
     return 0;
   }
   memory_read(segment, offset, bytes, kTableSize);
+  // A translated table keeps the drive's own geometry further on.
   const bool translated = bytes[kTableSignature] == kTranslatedTable;
   const uint16_t geometry = translated ? kDriveGeometryShift : 0;
-  table.cylinders = word_at(kTableCylinders + geometry);
-  table.heads = bytes[kTableHeads + geometry];
-  table.sectors = bytes[translated ? kTableDriveSectors : kTableSectors];
-  table.landing_zone = word_at(kTableLandingZone);
-  if (table.cylinders - 1U >= kCylindersMax || table.heads == 0 ||
-      table.sectors - 1U >= kSectorsMax) {
+  const uint16_t cylinders = word_at(kTableCylinders + geometry);
+  const uint8_t sectors = bytes[translated ? kTableDriveSectors : kTableSectors];
+  const uint16_t landing_zone = word_at(kTableLandingZone);
+  if (cylinders - 1U >= kCylindersMax || bytes[kTableHeads + geometry] == 0 ||
+      sectors - 1U >= kSectorsMax) {
     return 0;
   }
-  return table.landing_zone - 1U < kParkableCylinderMax ? table.landing_zone
-                                                         : table.cylinders - 1;
+  return landing_zone - 1U < kParkableCylinderMax ? landing_zone : cylinders - 1;
 }

@@ -20,7 +20,7 @@ const char* const kPlaceLines[] = {
     "%s  refused IDENTIFY (older drive)\n",
     "%s  gave no description\n",
     "%s  %s %s, firmware %s\n    %u cylinders, %u heads, %u sectors%s\n",
-    "%s  older drive, by its BIOS table\n",
+    "%s  older drive, by BIOS table\n",
 };
 
 // By described_kind().

@@ -56,8 +56,7 @@ using PlaceReport = void (*)(uint8_t place);
 // primary drive that gives no description but shows ready is parked as the
 // BIOS's table for it says, when that table is sane: p1 by that of disk 80h,
 // p2 by that of 81h when p1 is a drive too (parking/bios_disk_table.h).
-// `report`, when given, hears of every place; the table of a drive parked
-// by it is in bios_disk_table then.
+// `report`, when given, hears of every place.
 void find_disks(PlaceReport report);
 
 // Marks every hard disk left out as not parked on the status screen, each

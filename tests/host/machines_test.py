@@ -198,7 +198,7 @@ class IdentifyMachines(unittest.TestCase):
         listed = sim.run(["/I"], machine_name="mfm-era", keys="", redirect=True)
         self.assertEqual(listed.status, sim.EXIT_ALL_PARKED, listed.stderr)
         self.assertEqual(listed.redirected,
-                         b"p1  older drive, by its BIOS table\r\np2  older drive, by its BIOS table\r\n"
+                         b"p1  older drive, by BIOS table\r\np2  older drive, by BIOS table\r\n"
                          b"s1  no controller\r\ns2  no controller\r\n\r\n"
                          b"Parks them all:\r\nVELDOR p1663 p2820\r\n")
         waiting = sim.run(["/A"], machine_name="mfm-era", keys="")
@@ -215,10 +215,10 @@ class IdentifyMachines(unittest.TestCase):
                          b"    7936 cylinders, 16 heads, 63 sectors, no heads to park\r\n"
                          b"p2  solid-state drive SSD 128GB, firmware S1.0\r\n"
                          b"    16383 cylinders, 16 heads, 63 sectors, no heads to park\r\n"
-                         b"s1  no controller\r\ns2  no controller\r\n\r\nNothing to park.\r\n")
+                         b"s1  no controller\r\ns2  no controller\r\n\r\nNo hard disk found.\r\n")
         parked = sim.run(["/A"], machine_name="compact-flash", keys="", redirect=True, trace=True)
         self.assertEqual(parked.status, sim.EXIT_ALL_PARKED, parked.stderr)
-        self.assertEqual(parked.redirected, b"Nothing to park.\r\n")
+        self.assertEqual(parked.redirected, b"No hard disk found.\r\n")
         self.assertNotIn("out 0x1F7 0x70", parked.trace)
 
     def test_a_big_disk_is_parked_at_its_last_reported_cylinder(self):

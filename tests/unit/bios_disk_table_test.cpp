@@ -46,7 +46,6 @@ TEST_F(BiosDiskTableTest, ASaneTableParksAtItsLandingZoneElseItsLastCylinder) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(park_cylinder(c.made), c.cylinder);
-    EXPECT_EQ(bios_disk_table.present, c.made.present ? 1 : 0);
   }
 }
 
@@ -55,9 +54,12 @@ TEST_F(BiosDiskTableTest, ATranslatedTableGivesTheDrivesOwnGeometry) {
   translated.translated = true;
   translated.logical = {1024, 33, 63};
   EXPECT_EQ(park_cylinder(translated), 2099) << "the drive's own last cylinder, not 1023";
-  EXPECT_EQ(bios_disk_table.cylinders, 2100);
-  EXPECT_EQ(bios_disk_table.heads, 16);
-  EXPECT_EQ(bios_disk_table.sectors, 63);
+  // The drive's own heads and sectors are judged, not those shown.
+  translated.heads = 0;
+  EXPECT_EQ(park_cylinder(translated), 0);
+  translated.heads = 16;
+  translated.sectors = 0;
+  EXPECT_EQ(park_cylinder(translated), 0);
   // Sanity is judged on the drive's own numbers: 5,000 cylinders shown to
   // callers as 1,000 is still a drive that no BIOS type describes.
   translated = bios_table(5000, 16, 63, 0);

@@ -62,7 +62,7 @@ sim::MachineConfig mfm_machine() {
 TEST(KindsOfDriveTest, OlderDrivesAreParkedAtTheirBiosLandingZones) {
   const sim::MachineConfig machine = mfm_machine();
   EXPECT_EQ(run(machine, {"/I"}).printed,
-            "p1  older drive, by its BIOS table\r\np2  older drive, by its BIOS table\r\n"
+            "p1  older drive, by BIOS table\r\np2  older drive, by BIOS table\r\n"
             "s1  no controller\r\ns2  no controller\r\n\r\nParks them all:\r\nVELDOR p1663 p2820\r\n");
   const Ran parked = run(machine, {"/A"}, false);
   const Ran typed = run(machine, {"p1663", "p2820"}, false);
@@ -155,7 +155,7 @@ TEST(KindsOfDriveTest, WhenNoDriveHasHeadsThereIsNothingToPark) {
     SCOPED_TRACE(command);
     const Ran outcome = run(machine, {command});
     EXPECT_EQ(outcome.result.exit_status, 0);
-    const std::string last = "Nothing to park.\r\n";
+    const std::string last = "No hard disk found.\r\n";
     ASSERT_GE(outcome.printed.size(), last.size());
     EXPECT_EQ(outcome.printed.substr(outcome.printed.size() - last.size()), last);
     EXPECT_EQ(outcome.page, sim::Pc(machine).screen().page()) << "no picture";
