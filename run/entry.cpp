@@ -69,7 +69,10 @@ void give_verdict() {
 }
 
 // ENTER ends the wait; the first SPACE blanks the screen, the second ends it.
+// A key typed before the wait (while the PC started, or during a long park)
+// could end it before the user has seen the outcome: those are dropped.
 void wait_for_enter() {
+  bios_flush_keyboard();
   while (run_state.key != kKeyEnter) {
     run_state.key = static_cast<int8_t>(console_read_key());
     if (run_state.key == kKeySpace) {
@@ -101,6 +104,7 @@ uint8_t parking_path(int argument_count, char** arguments) {
 uint8_t usage_path() {
   restore_cursor();
   show_usage();
+  bios_flush_keyboard();
   console_read_key();
   return kExitAllParked;
 }
