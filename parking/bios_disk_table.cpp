@@ -9,10 +9,6 @@ constexpr uint16_t kCylindersMax = 4096;
 constexpr uint8_t kSectorsMax = 63;
 constexpr uint16_t kParkableCylinderMax = 32767;
 constexpr uint16_t kVectorSize = 4;
-// A translated table keeps the drive's own cylinders and heads this much
-// further on than a standard one keeps them.
-constexpr uint16_t kDriveGeometryShift = kTableDriveCylinders - kTableCylinders;
-static_assert(kTableDriveHeads - kTableHeads == kDriveGeometryShift, "the tables' layout");
 
 // The bytes last read: a vector, then the table it points at.
 uint8_t bytes[kTableSize];
@@ -30,14 +26,14 @@ uint16_t read_bios_disk_table(uint8_t disk) {
     return 0;
   }
   memory_read(segment, offset, bytes, kTableSize);
-  // A translated table keeps the drive's own geometry further on.
-  const bool translated = bytes[kTableSignature] == kTranslatedTable;
-  const uint16_t geometry = translated ? kDriveGeometryShift : 0;
-  const uint16_t cylinders = word_at(kTableCylinders + geometry);
-  const uint8_t sectors = bytes[translated ? kTableDriveSectors : kTableSectors];
+  const uint16_t cylinders = word_at(kTableCylinders);
+  const uint8_t sectors = bytes[kTableSectors];
   const uint16_t landing_zone = word_at(kTableLandingZone);
-  if (cylinders - 1U >= kCylindersMax || bytes[kTableHeads + geometry] == 0 ||
-      sectors - 1U >= kSectorsMax) {
+  // A BIOS translates only drives too large for its own geometry, and those
+  // describe themselves: a translated table is not taken for a drive that
+  // does not.
+  if (bytes[kTableSignature] == kTranslatedTable || cylinders - 1U >= kCylindersMax ||
+      bytes[kTableHeads] == 0 || sectors - 1U >= kSectorsMax) {
     return 0;
   }
   return landing_zone - 1U < kParkableCylinderMax ? landing_zone : cylinders - 1;

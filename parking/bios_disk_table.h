@@ -6,10 +6,10 @@
 
 #include <stdint.h>
 
-// Reads the table of BIOS hard disk 80h + `disk` (0 or 1), as the drive's
-// own geometry (a translated table's physical one), and gives the cylinder
-// to park its drive at when the table is sane (1 to 4,096 cylinders, 1 to
-// 255 heads, 1 to 63 sectors): the landing zone when it is from 1 to
-// 32,767, else the last cylinder. Gives 0 when there is no table, when it
-// is not sane, or when it has one cylinder and no landing zone.
+// Reads the table of BIOS hard disk 80h + `disk` (0 or 1) and gives the
+// cylinder to park its drive at when the table is sane (a standard table,
+// not a translated one, with 1 to 4,096 cylinders, 1 to 255 heads and 1 to
+// 63 sectors): the landing zone when it is from 1 to 32,767, else the last
+// cylinder. Gives 0 when there is no table, when it is not sane, or when it
+// has one cylinder and no landing zone.
 uint16_t read_bios_disk_table(uint8_t disk);

@@ -1,6 +1,6 @@
 // Reading the BIOS's fixed disk parameter tables: where the vectors point,
-// standard and translated tables, the tables that make no sense, the
-// cylinder a drive is parked at, and that nothing but memory is read.
+// the tables that make no sense or are translated, the cylinder a drive is
+// parked at, and that nothing but memory is read.
 #include <gtest/gtest.h>
 
 #include "parking/bios_disk_table.h"
@@ -49,22 +49,12 @@ TEST_F(BiosDiskTableTest, ASaneTableParksAtItsLandingZoneElseItsLastCylinder) {
   }
 }
 
-TEST_F(BiosDiskTableTest, ATranslatedTableGivesTheDrivesOwnGeometry) {
-  sim::BiosDiskTable translated = bios_table(2100, 16, 63, 0);
+TEST_F(BiosDiskTableTest, ATranslatedTableIsNotTaken) {
+  // Its numbers are sane either way, the drive's own and those shown; only
+  // drives large enough to describe themselves get one.
+  sim::BiosDiskTable translated = bios_table(1000, 16, 63, 0);
   translated.translated = true;
-  translated.logical = {1024, 33, 63};
-  EXPECT_EQ(park_cylinder(translated), 2099) << "the drive's own last cylinder, not 1023";
-  // The drive's own heads and sectors are judged, not those shown.
-  translated.heads = 0;
-  EXPECT_EQ(park_cylinder(translated), 0);
-  translated.heads = 16;
-  translated.sectors = 0;
-  EXPECT_EQ(park_cylinder(translated), 0);
-  // Sanity is judged on the drive's own numbers: 5,000 cylinders shown to
-  // callers as 1,000 is still a drive that no BIOS type describes.
-  translated = bios_table(5000, 16, 63, 0);
-  translated.translated = true;
-  translated.logical = {1000, 80, 63};
+  translated.logical = {500, 32, 63};
   EXPECT_EQ(park_cylinder(translated), 0);
 }
 
