@@ -6,6 +6,16 @@
 
 #include <stdint.h>
 
+#include "platform/bios_disk_tables.h"
+
+// The table read last, as the BIOS keeps it (platform/bios_disk_tables.h).
+extern uint8_t bios_table[kTableSize];
+uint16_t bios_table_word(uint16_t at);
+
+// Reads the table of BIOS hard disk 80h + `disk` (0 or 1) into bios_table.
+// False when its vector is 0: the BIOS keeps no table for that disk.
+bool read_bios_table(uint8_t disk);
+
 // Reads the table of BIOS hard disk 80h + `disk` (0 or 1) and gives the
 // cylinder to park its drive at when the table is sane (a standard table,
 // not a translated one, with 1 to 4,096 cylinders, 1 to 255 heads and 1 to

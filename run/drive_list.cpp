@@ -1,5 +1,7 @@
 #include "run/drive_list.h"
 
+#include "parking/bios_disk_table.h"
+#include "parking/drive_capacity.h"
 #include "parking/drive_description.h"
 #include "parking/drive_kind.h"
 #include "parking/identify_drive.h"
@@ -10,8 +12,10 @@
 
 namespace {
 
+constexpr uint8_t kBiosTablesListed = 2;
+
 // By kind of place, what stands there. A hard disk's line also takes its
-// kind, model, firmware revision and geometry.
+// kind, model, firmware revision, geometry and capacity.
 const char* const kPlaceLines[] = {
     "%s  no controller\n",
     "%s  no drive\n",
@@ -19,7 +23,7 @@ const char* const kPlaceLines[] = {
     "%s  ATAPI device (CD-ROM)\n",
     "%s  refused IDENTIFY (older drive)\n",
     "%s  gave no description\n",
-    "%s  %s %s, firmware %s\n    %u cylinders, %u heads, %u sectors%s\n",
+    "%s  %s %s, firmware %s\n    %u cylinders, %u heads, %u sectors, %s%s\n",
     "%s  older drive, by BIOS table\n",
 };
 
@@ -37,22 +41,56 @@ const char* const kOutcomeLines[] = {
 };
 
 // A line for every place: what the words of a description say is only
-// printed for a hard disk.
+// printed for a hard disk. A disk that holds more than its cylinders reach
+// is parked at its last cylinder all the same, over data: a line says where
+// that lies.
 void print_place(uint8_t place) {
   const FoundPlace& found = found_disks.places[place];
   char model[2 * kIdentifyModelWords + 1];
   char firmware[2 * kIdentifyFirmwareWords + 1];
+  char shown[kCapacityTextSize];
+  uint16_t capacity[kSectorCountWords];
   described_text(kIdentifyModel, kIdentifyModelWords, model);
   described_text(kIdentifyFirmware, kIdentifyFirmwareWords, firmware);
+  described_capacity(capacity);
+  const bool beyond = found.outcome == kPlaceGetsArgument && lies_beyond_reach(capacity);
+  capacity_text(shown, capacity);
   const uint16_t* const geometry = identify_words + kIdentifyCurrentCylinders;
   console_print(kPlaceLines[found.kind], place_name(place), kDriveNouns[described_kind()], model,
-                firmware, geometry[0], geometry[1], geometry[2], kOutcomeLines[found.outcome]);
+                firmware, geometry[0], geometry[1], geometry[2], shown,
+                kOutcomeLines[found.outcome]);
+  if (found.kind == kPlaceHardDisk && beyond) {
+    const uint32_t reach = geometry_reach();
+    capacity[0] = static_cast<uint16_t>(reach);
+    capacity[1] = static_cast<uint16_t>(reach >> 16);
+    capacity[2] = 0;
+    capacity_text(shown, capacity);
+    console_print("    last cylinder %s in; parks itself at power off and /S\n", shown);
+  }
+}
+
+// A line for each table of the BIOS's hard disks, as the BIOS keeps it: a
+// translated table with the drive's own geometry.
+void print_bios_tables() {
+  uint8_t disks;
+  memory_read(kBiosDataSegment, kBiosHardDiskCount, &disks, 1);
+  for (uint8_t disk = 0; disk < disks && disk < kBiosTablesListed; ++disk) {
+    if (read_bios_table(disk)) {
+      const bool translated = bios_table[kTableSignature] == kTranslatedTable;
+      console_print("BIOS disk 8%uh: %u cylinders, %u heads, %u sectors, landing zone %u%s\n", disk,
+                    bios_table_word(translated ? kTableDriveCylinders : kTableCylinders),
+                    bios_table[translated ? kTableDriveHeads : kTableHeads],
+                    bios_table[translated ? kTableDriveSectors : kTableSectors],
+                    bios_table_word(kTableLandingZone), translated ? ", translated" : "");
+    }
+  }
 }
 
 }  // namespace
 
 uint8_t list_drives() {
   find_disks(print_place);
+  print_bios_tables();
   console_print("\n");
   if (found_disks.count + found_disks.left_out == 0) {
     return report_no_disk();

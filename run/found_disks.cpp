@@ -97,10 +97,11 @@ void report_left_out_disks() {
 }
 
 uint8_t report_no_disk() {
-  console_print("No hard disk found.\n");
   // Drives without heads have nothing to park: all is done.
   if (found_disks.without_heads != 0) {
+    console_print("No drive has heads to park.\n");
     return kExitAllParked;
   }
+  console_print("No hard disk found.\n");
   return found_disks.controller_answered != 0 ? kExitNotAllParked : kExitNoController;
 }

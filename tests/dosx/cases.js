@@ -150,12 +150,15 @@ const CASES = {
     keyWaits: 0,
     marks: marks("final", [
       ["p1  hard disk DOSBox-X IDE disk, firmware 8086", 1, 1],
-      ["    100 cylinders, 4 heads, 17 sectors", 1, 2],
+      ["    100 cylinders, 4 heads, 17 sectors, 3 MB", 1, 2],
       ["p2  no drive", 1, 3],
       ["s2  no drive", 1, 6],
-      ["VELDOR p199 s199", 1, 9],
+      // The BIOS counts two hard disks, and fills the table of the first.
+      ["BIOS disk 80h: 100 cylinders, 4 heads, 17 sectors, landing zone 100", 1, 7],
+      ["BIOS disk 81h: 0 cylinders, 0 heads, 0 sectors, landing zone 0", 1, 8],
+      ["VELDOR p199 s199", 1, 11],
     ]),
-    cursor: [1, 10],
+    cursor: [1, 12],
   },
   // /A names the two disks at their last cylinder; DOSBox-X refuses both
   // SEEKs, as for the typed command line.

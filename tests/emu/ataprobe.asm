@@ -185,54 +185,7 @@ report:
     call print_text
     ret
 
-; Prints the zero-terminated text at DX.
-print_text:
-    push si
-    mov si, dx
-.next:
-    lodsb
-    or al, al
-    jz .done
-    call print_char
-    jmp .next
-.done:
-    pop si
-    ret
-
-print_space:
-    mov al, ' '
-print_char:                     ; AL, through handle 1
-    pusha
-    mov [char_buffer], al
-    mov ah, 0x40
-    mov bx, 1
-    mov cx, 1
-    mov dx, char_buffer
-    int 0x21
-    popa
-    ret
-
-print_hex_word:                 ; AX
-    push ax
-    mov al, ah
-    call print_hex_byte
-    pop ax
-print_hex_byte:                 ; AL
-    push ax
-    shr al, 4
-    call print_hex_digit
-    pop ax
-print_hex_digit:                ; low nibble of AL
-    push ax
-    and al, 0x0F
-    add al, '0'
-    cmp al, '9'
-    jbe .out
-    add al, 'A' - '9' - 1
-.out:
-    call print_char
-    pop ax
-    ret
+%include "tests/emu/probe_print.inc"
 
 print_signed:                   ; AX, 16-bit signed
     movsx eax, ax

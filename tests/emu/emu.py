@@ -82,18 +82,21 @@ class Drive:
     unit: str       # master | slave
     kind: str       # disk | cdrom
     cylinders: int = 0
+    sectors: int = 0    # the disk image's; 0: as many as its cylinders hold
 
     @staticmethod
     def parse(text):
-        """primary.master=disk:1024 or secondary.master=cdrom"""
+        """primary.master=disk:1024, secondary.master=cdrom, or a disk larger
+        than its cylinders reach: primary.master=disk:16383:312581808"""
         place, _, what = text.partition("=")
         channel, _, unit = place.partition(".")
-        kind, _, cylinders = what.partition(":")
+        kind, _, size = what.partition(":")
+        cylinders, _, sectors = size.partition(":")
         if channel not in CHANNELS or unit not in UNITS or kind not in ("disk", "cdrom"):
             raise ValueError(f"bad drive {text!r}")
         if kind == "disk" and not cylinders:
             raise ValueError(f"a disk needs its cylinder count: {text!r}")
-        return Drive(channel, unit, kind, int(cylinders or 0))
+        return Drive(channel, unit, kind, int(cylinders or 0), int(sectors or 0))
 
 
 @dataclasses.dataclass
@@ -193,9 +196,10 @@ def parse_report(data):
                   key_wait_screen, key_wait_cursor, disk_resets, cache_queries)
 
 
-def make_disk_image(path, cylinders):
+def make_disk_image(path, drive):
+    """A sparse file: a large disk takes no room."""
     with open(path, "wb") as image:
-        image.truncate(cylinders * HEADS * SECTORS_PER_TRACK * SECTOR)
+        image.truncate((drive.sectors or drive.cylinders * HEADS * SECTORS_PER_TRACK) * SECTOR)
 
 
 def qemu_command(floppy, serial_out, drives, workdir):
@@ -212,7 +216,7 @@ def qemu_command(floppy, serial_out, drives, workdir):
                         "-device", f"ide-cd,drive=d{n},bus={bus},unit={unit}"]
         else:
             image = os.path.join(workdir, f"hd{n}.img")
-            make_disk_image(image, drive.cylinders)
+            make_disk_image(image, drive)
             command += ["-drive", f"if=none,id=d{n},file={image},format=raw",
                         "-device", f"ide-hd,drive=d{n},bus={bus},unit={unit},"
                                    f"cyls={drive.cylinders},heads={HEADS},secs={SECTORS_PER_TRACK}"]
@@ -263,7 +267,7 @@ def bochs_config(floppy, serial_out, drives, workdir):
                 lines.append(f"{name}: type=cdrom, status=ejected")
             else:
                 image = bochs_disk_image(workdir, drive)
-                make_disk_image(image, drive.cylinders)
+                make_disk_image(image, drive)
                 if os.path.exists(bochs_lock(image)):
                     os.remove(bochs_lock(image))
                 lines.append(f'{name}: type=disk, path="{image}", mode=flat, '

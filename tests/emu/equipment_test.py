@@ -10,6 +10,8 @@
    and cache queries.
 3. The IDE controllers answer the parking sequence (ataprobe.asm) the way the
    machine files qemu-*.toml and bochs-*.toml say they do.
+4. The BIOS keeps the hard disk count and fixed disk parameter tables
+   (biosprobe.asm) that those machine files give in [bios].
 
 usage: equipment_test.py --emulator qemu|bochs --workdir DIR
 Exit status 77 (skipped) when the emulator or nasm is not installed.
@@ -84,6 +86,48 @@ BOCHS_CONTROLLERS = {
     ]),
 }
 
+# What each BIOS keeps of its hard disks (biosprobe.asm), rig by rig: the
+# count at 0040:0075 and the 16 bytes of the tables of the disks counted.
+# Both fill a standard table for a small disk: cylinders, heads, the
+# landing zone at the cylinder count, sectors. SeaBIOS numbers the disks in
+# the order it finds them; the Bochs BIOS keeps the tables by place, so the
+# table of 80h is that of the primary master, all zeros when there is none.
+SMALL_TABLE = "1400100000FFFF00C800000014003F00"      # 20 cylinders, 16 heads, 63 sectors
+TABLE_81 = "5100100000FFFF00C800000051003F00"         # 81 cylinders
+BOCHS_TABLE_81_SLAVE = "5100100000FFFF008000000051003F00"  # control byte 80h
+EMPTY_TABLE = "0" * 32
+ONE_DISK = ["primary.master=disk:81"]
+TWO_DISKS = ["primary.master=disk:81", "primary.slave=disk:81"]
+FOUR_DISKS = TWO_DISKS + ["secondary.master=disk:81", "secondary.slave=disk:81"]
+SLAVES_ONLY = ["primary.slave=disk:20", "secondary.slave=disk:20"]
+# Disks that a BIOS translates. QEMU describes a disk with the geometry it
+# is given, and its size by the image: 160 GB here. Bochs takes the size
+# from the geometry, so the most cylinders that a description gives make
+# its largest such disk, 8.4 GB.
+BIG_DISK = "primary.master=disk:16383:312581808"
+BOCHS_BIG_DISK = "primary.master=disk:16383"
+QEMU_BIOS_TABLES = {
+    "one disk": (ONE_DISK, 1, [TABLE_81]),
+    "two disks": (TWO_DISKS, 2, [TABLE_81, TABLE_81]),
+    "four disks": (FOUR_DISKS, 4, [TABLE_81, TABLE_81]),
+    "slaves only": (SLAVES_ONLY, 2, [SMALL_TABLE, SMALL_TABLE]),
+    "small disk": (["primary.master=disk:20"], 1, [SMALL_TABLE]),
+    "CD-ROM only": (["secondary.master=cdrom"], 0, []),
+    # Logical 1024 cylinders and 255 heads; the drive's own geometry at 9,
+    # 0Bh and 4, the landing zone at its cylinder count.
+    "big disk": ([BIG_DISK], 1, ["0004FFA03FFFFF00C8FF3F10FF3F3F8D"]),
+}
+BOCHS_BIOS_TABLES = {
+    "one disk": (ONE_DISK, 1, [TABLE_81]),
+    "two disks": (TWO_DISKS, 2, [TABLE_81, BOCHS_TABLE_81_SLAVE]),
+    "four disks": (FOUR_DISKS, 4, [TABLE_81, BOCHS_TABLE_81_SLAVE]),
+    "slaves only": (SLAVES_ONLY, 2, [EMPTY_TABLE, "1400100000FFFF008000000014003F00"]),
+    "small disk": (["primary.master=disk:20"], 1, [SMALL_TABLE]),
+    "CD-ROM only": (["secondary.master=cdrom"], 0, []),
+    # Logical 1023 cylinders and 256 heads (0 in the byte).
+    "8.4 GB disk": ([BOCHS_BIG_DISK], 1, ["FF0300A03FFFFF00C8FF3F10FF3F3F8E"]),
+}
+
 PROBE_LINE = re.compile(
     r"(?P<base>[0-9A-F]{4}) (?P<device>[0-9A-F]{2}) (?P<cylinder>-?\d+): echo (?P<echo>\S+ \S+)"
     r" pre (?P<pre>\S+) busy (?P<busy>\d+) dsc (?P<dsc>\S+) final (?P<final>\S+)"
@@ -113,6 +157,7 @@ class Equipment(unittest.TestCase):
         cls.selftest = emu.assemble(os.path.join(HERE, "selftest.asm"), os.path.join(build, "selftest.com"))
         cls.ataprobe = emu.assemble(os.path.join(HERE, "ataprobe.asm"), os.path.join(build, "ataprobe.com"))
         cls.dosprobe = emu.assemble(os.path.join(HERE, "dosprobe.asm"), os.path.join(build, "dosprobe.com"))
+        cls.biosprobe = emu.assemble(os.path.join(HERE, "biosprobe.asm"), os.path.join(build, "biosprobe.com"))
 
     def run_program(self, name, program, drives=(), tail="", keys=b""):
         return emu.run(self.emulator, self.standin, program, [emu.Drive.parse(d) for d in drives],
@@ -174,6 +219,19 @@ class Equipment(unittest.TestCase):
                 with self.subTest(rig=rig, group=group):
                     self.assertEqual({k: fields[k] for k in expected}, expected,
                                      f"measured: {fields}")
+
+
+    def test_bios_keeps_the_tables_the_machine_files_give(self):
+        table = QEMU_BIOS_TABLES if self.emulator == "qemu" else BOCHS_BIOS_TABLES
+        for rig, (drives, count, tables) in table.items():
+            with self.subTest(rig=rig):
+                report = self.run_program("bios-" + rig.replace(" ", "-"), self.biosprobe, drives)
+                self.assertEqual(report.describe_ending(), "program ended")
+                fields = report.stdout.decode("latin-1").strip().split(" | ")
+                # Only the tables of the disks counted: the others' vectors
+                # may point anywhere.
+                self.assertEqual((int(fields[0], 16), fields[1:1 + min(count, 2)]), (count, tables),
+                                 f"measured: {fields}")
 
 
 def main():

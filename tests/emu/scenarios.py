@@ -42,15 +42,28 @@ REFUSAL = "VELDOR cannot park disks under Windows or OS/2: run it from plain DOS
 DAMAGED = "VELDOR.COM is damaged: copy it again."
 
 
-def listing(*places, command=None):
-    """What /I prints: a line or two for each place, then the command line."""
+def listing(*places, command=None, bios=()):
+    """What /I prints: a line or two for each place, a line for each BIOS
+    table (cylinders, heads, sectors, landing zone), then the command line."""
     lines = [f"{name}  {what}" for name, what in zip(("p1", "p2", "s1", "s2"), places)]
+    lines += [f"BIOS disk 8{disk}h: {table[0]} cylinders, {table[1]} heads, {table[2]} sectors, "
+              f"landing zone {table[3]}" + (", translated" if len(table) > 4 else "")
+              for disk, table in enumerate(bios)]
     lines += ["", "Parks them all:", command] if command else ["", "No hard disk found."]
     return "".join(line.replace("\n", "\r\n") + "\r\n" for line in lines).encode()
 
 
-QEMU_DISK = "hard disk QEMU HARDDISK, firmware 2.5+\n    81 cylinders, 16 heads, 63 sectors"
-BOCHS_DISK = "hard disk Generic 1234, firmware \n    20 cylinders, 16 heads, 63 sectors"
+QEMU_DISK = "hard disk QEMU HARDDISK, firmware 2.5+\n    81 cylinders, 16 heads, 63 sectors, 41 MB"
+BOCHS_DISK = "hard disk Generic 1234, firmware \n    20 cylinders, 16 heads, 63 sectors, 10 MB"
+# A 160 GB disk given the most cylinders a description holds.
+BIG_DISK = "primary.master=disk:16383:312581808"
+BIG_DISK_LINES = ("\n    16383 cylinders, 16 heads, 63 sectors, 160 GB"
+                  "\n    last cylinder 8455 MB in; parks itself at power off and /S")
+# The BIOS tables of those disks, as each BIOS fills them; a translated one
+# (the big disk's) is listed with the drive's own geometry.
+QEMU_TABLE = (81, 16, 63, 81)
+BIG_DISK_TABLE = (16383, 16, 63, 16383, "translated")
+BOCHS_TABLE = (20, 16, 63, 20)
 
 
 
@@ -172,7 +185,7 @@ SCENARIOS = [
              " /I", b"", "the four disks listed as QEMU's drives describe themselves",
              [], exit_status=EXIT_ALL_PARKED, key_wait=False,
              stdout=listing(QEMU_DISK, QEMU_DISK, QEMU_DISK, QEMU_DISK,
-                            command="VELDOR p180 p280 s180 s280")),
+                            command="VELDOR p180 p280 s180 s280", bios=[QEMU_TABLE, QEMU_TABLE])),
     Scenario("qemu_park_all_four_disks", "qemu", "qemu-four-disks",
              ["primary.master=disk:81", "primary.slave=disk:81",
               "secondary.master=disk:81", "secondary.slave=disk:81"],
@@ -185,7 +198,7 @@ SCENARIOS = [
              "(the manual's example)",
              [], exit_status=EXIT_ALL_PARKED, key_wait=False,
              stdout=listing(QEMU_DISK, "no drive", "no controller", "no controller",
-                            command="VELDOR p180")),
+                            command="VELDOR p180", bios=[QEMU_TABLE])),
     Scenario("qemu_list_cdrom", "qemu", "qemu-cdrom",
              ["secondary.master=cdrom"], " /I", b"",
              "the CD-ROM told by its signature, nothing to park",
@@ -198,7 +211,7 @@ SCENARIOS = [
              [], exit_status=EXIT_ALL_PARKED, key_wait=False,
              stdout=listing("older drive, by BIOS table", QEMU_DISK,
                             "refused IDENTIFY (older drive)", QEMU_DISK,
-                            command="VELDOR p181 p280 s280")),
+                            command="VELDOR p181 p280 s280", bios=[QEMU_TABLE, QEMU_TABLE])),
     Scenario("qemu_park_all_slave_only", "qemu", "qemu-slave-only",
              ["primary.slave=disk:81", "secondary.slave=disk:81"], " /A", ENTER,
              "the absent primary master parked at the landing zone of SeaBIOS's table, "
@@ -210,7 +223,7 @@ SCENARIOS = [
              "Bochs's disk listed with its blank firmware revision; the secondary channel off",
              [], exit_status=EXIT_ALL_PARKED, key_wait=False,
              stdout=listing(BOCHS_DISK, "no drive", "no controller", "no controller",
-                            command="VELDOR p119")),
+                            command="VELDOR p119", bios=[BOCHS_TABLE])),
     Scenario("bochs_after_a_run_cut_short", "bochs", "bochs-small-disk",
              ["primary.master=disk:20"], " p110", ENTER,
              "the disk image's lock left by a run that the time limit ended does not stop "
@@ -226,10 +239,29 @@ SCENARIOS = [
              stdout=listing("no controller", "no controller", "ATAPI device (CD-ROM)", "no drive")),
     Scenario("bochs_list_slave_only", "bochs", "bochs-slave-only",
              ["primary.slave=disk:20", "secondary.slave=disk:20"], " /I", b"",
-             "the slaves listed; the absent masters' status reads 0x00: no drive",
+             "the slaves listed; the absent masters' status reads 0x00: no drive; the Bochs "
+             "BIOS keeps its tables by place, so that of 80h, the primary master's, is all zeros",
              [], exit_status=EXIT_ALL_PARKED, key_wait=False,
              stdout=listing("no drive", BOCHS_DISK, "no drive", BOCHS_DISK,
-                            command="VELDOR p219 s219")),
+                            command="VELDOR p219 s219", bios=[(0, 0, 0, 0), BOCHS_TABLE])),
+    Scenario("qemu_list_big_disk", "qemu", "qemu-big-disk", [BIG_DISK], " /I", b"",
+             "a 160 GB disk: its capacity from words 100-103, its last cylinder 8455 MB in; "
+             "SeaBIOS's translated table with the drive's own geometry",
+             [], exit_status=EXIT_ALL_PARKED, key_wait=False,
+             stdout=listing("hard disk QEMU HARDDISK, firmware 2.5+" + BIG_DISK_LINES, "no drive",
+                            "no controller", "no controller", command="VELDOR p116382",
+                            bios=[BIG_DISK_TABLE])),
+    Scenario("qemu_park_all_big_disk", "qemu", "qemu-big-disk", [BIG_DISK], " /A", ENTER,
+             "the 160 GB disk parked at its last cylinder all the same",
+             [(33, 10, "16382")], exit_status=EXIT_ALL_PARKED, message_line=""),
+    Scenario("bochs_list_translated_disk", "bochs", "bochs-translated-disk", ["primary.master=disk:16383"], " /I", b"",
+             "an 8.4 GB disk, the largest whose size Bochs takes from its geometry: all of it "
+             "within its cylinders; the Bochs BIOS's translated table with the drive's own geometry",
+             [], exit_status=EXIT_ALL_PARKED, key_wait=False,
+             stdout=listing("hard disk Generic 1234, firmware \n    16383 cylinders, 16 heads, "
+                            "63 sectors, 8455 MB", "no drive",
+                            "no controller", "no controller", command="VELDOR p116382",
+                            bios=[BIG_DISK_TABLE])),
     Scenario("bochs_286", "bochs", "bochs-286",
              ["primary.master=disk:20"], " p110", ENTER,
              "PUSHF answered as on an 80286: the processor message, errorlevel 4, no port touched",

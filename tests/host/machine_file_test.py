@@ -190,12 +190,12 @@ class LeftOut(unittest.TestCase):
     def test_a_drive_describes_itself_with_defaults_and_with_its_keys(self):
         listed, _ = run_machine("[primary.master]\n", ["/I"])
         self.assertEqual(listed.returncode, 0, listed.stderr)
-        self.assertIn("p1  hard disk SIMULATED DISK, firmware 1.0\n    2000 cylinders, 16 heads, 63 sectors\n",
-                      listed.stdout.replace("\r", ""))
+        self.assertIn("p1  hard disk SIMULATED DISK, firmware 1.0\n"
+                      "    2000 cylinders, 16 heads, 63 sectors, 1032 MB\n", listed.stdout.replace("\r", ""))
         described, _ = run_machine(
             DRIVE + 'cylinders = 900\nheads = 5\nsectors = 17\nmodel = "OLD ONE"\n'
             'firmware = "V2"\n', ["/I"])
-        self.assertIn("p1  hard disk OLD ONE, firmware V2\n    900 cylinders, 5 heads, 17 sectors\n",
+        self.assertIn("p1  hard disk OLD ONE, firmware V2\n    900 cylinders, 5 heads, 17 sectors, 39 MB\n",
                       described.stdout.replace("\r", ""))
 
     def test_each_identify_answer_is_listed_for_what_it_is(self):

@@ -177,11 +177,11 @@ class IdentifyMachines(unittest.TestCase):
         listed = sim.run(["/I"], machine_name="identify-geometry", keys="", redirect=True)
         self.assertEqual(listed.status, sim.EXIT_ALL_PARKED, listed.stderr)
         self.assertEqual(listed.redirected,
-                         b"p1  hard disk TRANSLATED DISK, firmware T1.0\r\n    4092 cylinders, 16 heads, 63 sectors\r\n"
+                         b"p1  hard disk TRANSLATED DISK, firmware T1.0\r\n    4092 cylinders, 16 heads, 63 sectors, 2111 MB\r\n"
                          b"p2  hard disk ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789ABCD, firmware REV12345\r\n"
-                         b"    1024 cylinders, 16 heads, 63 sectors\r\n"
+                         b"    1024 cylinders, 16 heads, 63 sectors, 528 MB\r\n"
                          b"s1  hard disk LARGE DISK, firmware 1.0\r\n"
-                         b"    40000 cylinders, 16 heads, 63 sectors\r\n"
+                         b"    40000 cylinders, 16 heads, 63 sectors, 20 GB\r\n"
                          b"    left out: over 32768 cylinders, park it by hand\r\n"
                          b"s2  no drive\r\n\r\nParks the others:\r\nVELDOR p14091 p21023\r\n")
         # /A parks the two it can and counts the third as not parked.
@@ -199,7 +199,9 @@ class IdentifyMachines(unittest.TestCase):
         self.assertEqual(listed.status, sim.EXIT_ALL_PARKED, listed.stderr)
         self.assertEqual(listed.redirected,
                          b"p1  older drive, by BIOS table\r\np2  older drive, by BIOS table\r\n"
-                         b"s1  no controller\r\ns2  no controller\r\n\r\n"
+                         b"s1  no controller\r\ns2  no controller\r\n"
+                         b"BIOS disk 80h: 615 cylinders, 4 heads, 17 sectors, landing zone 663\r\n"
+                         b"BIOS disk 81h: 820 cylinders, 6 heads, 17 sectors, landing zone 820\r\n\r\n"
                          b"Parks them all:\r\nVELDOR p1663 p2820\r\n")
         waiting = sim.run(["/A"], machine_name="mfm-era", keys="")
         self.assertEqual(waiting.screen.text_at(33, 10, 4), "663 ")
@@ -212,19 +214,21 @@ class IdentifyMachines(unittest.TestCase):
         self.assertEqual(listed.status, sim.EXIT_ALL_PARKED, listed.stderr)
         self.assertEqual(listed.redirected,
                          b"p1  CompactFlash card SDCFH-004G, firmware HDX 4.04\r\n"
-                         b"    7936 cylinders, 16 heads, 63 sectors, no heads to park\r\n"
+                         b"    7936 cylinders, 16 heads, 63 sectors, 4095 MB, no heads to park\r\n"
                          b"p2  solid-state drive SSD 128GB, firmware S1.0\r\n"
-                         b"    16383 cylinders, 16 heads, 63 sectors, no heads to park\r\n"
-                         b"s1  no controller\r\ns2  no controller\r\n\r\nNo hard disk found.\r\n")
+                         b"    16383 cylinders, 16 heads, 63 sectors, 128 GB, no heads to park\r\n"
+                         b"s1  no controller\r\ns2  no controller\r\n\r\nNo drive has heads to park.\r\n")
         parked = sim.run(["/A"], machine_name="compact-flash", keys="", redirect=True, trace=True)
         self.assertEqual(parked.status, sim.EXIT_ALL_PARKED, parked.stderr)
-        self.assertEqual(parked.redirected, b"No hard disk found.\r\n")
+        self.assertEqual(parked.redirected, b"No drive has heads to park.\r\n")
         self.assertNotIn("out 0x1F7 0x70", parked.trace)
 
     def test_a_big_disk_is_parked_at_its_last_reported_cylinder(self):
         listed = sim.run(["/I"], machine_name="big-disk", keys="", redirect=True)
         self.assertEqual(listed.status, sim.EXIT_ALL_PARKED, listed.stderr)
-        self.assertIn(b"    16383 cylinders, 16 heads, 63 sectors\r\n", listed.redirected)
+        # Its capacity from words 100-103; its last cylinder lies 8455 MB in.
+        self.assertIn(b"    16383 cylinders, 16 heads, 63 sectors, 160 GB\r\n"
+                      b"    last cylinder 8455 MB in; parks itself at power off and /S\r\n", listed.redirected)
         self.assertTrue(listed.redirected.endswith(b"VELDOR p116382\r\n"), listed.redirected)
 
 

@@ -63,7 +63,10 @@ TEST(KindsOfDriveTest, OlderDrivesAreParkedAtTheirBiosLandingZones) {
   const sim::MachineConfig machine = mfm_machine();
   EXPECT_EQ(run(machine, {"/I"}).printed,
             "p1  older drive, by BIOS table\r\np2  older drive, by BIOS table\r\n"
-            "s1  no controller\r\ns2  no controller\r\n\r\nParks them all:\r\nVELDOR p1663 p2820\r\n");
+            "s1  no controller\r\ns2  no controller\r\n"
+            "BIOS disk 80h: 615 cylinders, 4 heads, 17 sectors, landing zone 663\r\n"
+            "BIOS disk 81h: 820 cylinders, 6 heads, 17 sectors, landing zone 820\r\n"
+            "\r\nParks them all:\r\nVELDOR p1663 p2820\r\n");
   const Ran parked = run(machine, {"/A"}, false);
   const Ran typed = run(machine, {"p1663", "p2820"}, false);
   EXPECT_EQ(parked.result.exit_status, 0);
@@ -132,13 +135,13 @@ TEST(KindsOfDriveTest, DrivesWithoutHeadsAreNamedAndLeftOut) {
   EXPECT_EQ(listed.result.exit_status, 0);
   EXPECT_EQ(listed.printed,
             "p1  CompactFlash card SDCFH-004G, firmware 1.0\r\n"
-            "    7936 cylinders, 16 heads, 63 sectors, no heads to park\r\n"
+            "    7936 cylinders, 16 heads, 63 sectors, 4095 MB, no heads to park\r\n"
             "p2  CompactFlash card SDCFH-004G, firmware 1.0\r\n"
-            "    7936 cylinders, 16 heads, 63 sectors, no heads to park\r\n"
+            "    7936 cylinders, 16 heads, 63 sectors, 4095 MB, no heads to park\r\n"
             "s1  hard disk SIMULATED DISK, firmware 1.0\r\n"
-            "    1024 cylinders, 16 heads, 63 sectors\r\n"
+            "    1024 cylinders, 16 heads, 63 sectors, 528 MB\r\n"
             "s2  solid-state drive SSD, firmware 1.0\r\n"
-            "    2000 cylinders, 16 heads, 63 sectors, no heads to park\r\n"
+            "    2000 cylinders, 16 heads, 63 sectors, 1032 MB, no heads to park\r\n"
             "\r\nParks them all:\r\nVELDOR s11023\r\n");
   // Not counted as not parked: all that has heads is parked.
   const Ran parked = run(machine, {"/A"}, false);
@@ -155,7 +158,7 @@ TEST(KindsOfDriveTest, WhenNoDriveHasHeadsThereIsNothingToPark) {
     SCOPED_TRACE(command);
     const Ran outcome = run(machine, {command});
     EXPECT_EQ(outcome.result.exit_status, 0);
-    const std::string last = "No hard disk found.\r\n";
+    const std::string last = "No drive has heads to park.\r\n";
     ASSERT_GE(outcome.printed.size(), last.size());
     EXPECT_EQ(outcome.printed.substr(outcome.printed.size() - last.size()), last);
     EXPECT_EQ(outcome.page, sim::Pc(machine).screen().page()) << "no picture";
@@ -170,6 +173,55 @@ TEST(KindsOfDriveTest, ATypedCylinderStillGoesToACard) {
   EXPECT_EQ(outcome.result.exit_status, 0);
   EXPECT_TRUE(has_line(outcome, "out 0x1F4 0x64"));
   EXPECT_TRUE(has_line(outcome, "out 0x1F7 0x70"));
+}
+
+}  // namespace
+
+namespace {
+
+// The lines /I gives for the BIOS's tables, between the places and the
+// command line.
+std::string bios_lines(const sim::MachineConfig& machine) {
+  const std::string printed = run(machine, {"/I"}).printed;
+  const size_t first = printed.find("BIOS disk");
+  if (first == std::string::npos) return "";
+  return printed.substr(first, printed.find("\r\n\r\n", first) + 2 - first);
+}
+
+TEST(KindsOfDriveTest, TheListingShowsTheTablesOfTheDisksTheBiosCounts) {
+  sim::BiosDiskTable translated = bios_table(16383, 16, 63, 16383);
+  translated.translated = true;
+  translated.logical = {1024, 255, 63};
+  const struct {
+    const char* name;
+    int hard_disks;
+    sim::BiosDiskTable tables[2];
+    const char* lines;
+  } cases[] = {
+      {"two tables", 2, {bios_table(615, 4, 17, 663), bios_table(820, 6, 17, 820)},
+       "BIOS disk 80h: 615 cylinders, 4 heads, 17 sectors, landing zone 663\r\n"
+       "BIOS disk 81h: 820 cylinders, 6 heads, 17 sectors, landing zone 820\r\n"},
+      {"one disk counted", 1, {bios_table(615, 4, 17, 663), bios_table(820, 6, 17, 820)},
+       "BIOS disk 80h: 615 cylinders, 4 heads, 17 sectors, landing zone 663\r\n"},
+      {"none counted", 0, {bios_table(615, 4, 17, 663), {}}, ""},
+      {"more counted than listed", 4, {bios_table(615, 4, 17, 663), {}},
+       "BIOS disk 80h: 615 cylinders, 4 heads, 17 sectors, landing zone 663\r\n"},
+      {"a translated table: the drive's own geometry", 1, {translated, {}},
+       "BIOS disk 80h: 16383 cylinders, 16 heads, 63 sectors, landing zone 16383, translated\r\n"},
+      {"absurd values, as they are", 2, {bios_table(0, 0, 0, 0), bios_table(65535, 255, 255, 65535)},
+       "BIOS disk 80h: 0 cylinders, 0 heads, 0 sectors, landing zone 0\r\n"
+       "BIOS disk 81h: 65535 cylinders, 255 heads, 255 sectors, landing zone 65535\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim::MachineConfig machine;
+    machine.primary.bus = sim::Bus::Normal;
+    machine.primary.master = sim::healthy_disk(1024);
+    machine.bios.hard_disks = c.hard_disks;
+    machine.bios.tables[0] = c.tables[0];
+    machine.bios.tables[1] = c.tables[1];
+    EXPECT_EQ(bios_lines(machine), c.lines);
+  }
 }
 
 }  // namespace

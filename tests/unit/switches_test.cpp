@@ -144,19 +144,19 @@ TEST(SwitchesTest, AnythingElseStaysAnArgumentToPark) {
 TEST(SwitchesTest, TheListingNamesEachPlaceAndTheCommandLineThatParksThem) {
   EXPECT_EQ(listing(mixed_machine()),
             "p1  hard disk FIRST DISK, firmware A1\r\n"
-            "    1024 cylinders, 16 heads, 63 sectors\r\n"
+            "    1024 cylinders, 16 heads, 63 sectors, 528 MB\r\n"
             "p2  no drive\r\n"
             "s1  ATAPI device (CD-ROM)\r\n"
             "s2  hard disk SIMULATED DISK, firmware 1.0\r\n"
-            "    615 cylinders, 4 heads, 17 sectors\r\n"
+            "    615 cylinders, 4 heads, 17 sectors, 21 MB\r\n"
             "\r\n"
             "Parks them all:\r\n"
             "VELDOR p11023 s2614\r\n");
   EXPECT_EQ(listing(),
-            "p1  hard disk SIMULATED DISK, firmware 1.0\r\n    2000 cylinders, 16 heads, 63 sectors\r\n"
-            "p2  hard disk SIMULATED DISK, firmware 1.0\r\n    2000 cylinders, 16 heads, 63 sectors\r\n"
-            "s1  hard disk SIMULATED DISK, firmware 1.0\r\n    2000 cylinders, 16 heads, 63 sectors\r\n"
-            "s2  hard disk SIMULATED DISK, firmware 1.0\r\n    2000 cylinders, 16 heads, 63 sectors\r\n"
+            "p1  hard disk SIMULATED DISK, firmware 1.0\r\n    2000 cylinders, 16 heads, 63 sectors, 1032 MB\r\n"
+            "p2  hard disk SIMULATED DISK, firmware 1.0\r\n    2000 cylinders, 16 heads, 63 sectors, 1032 MB\r\n"
+            "s1  hard disk SIMULATED DISK, firmware 1.0\r\n    2000 cylinders, 16 heads, 63 sectors, 1032 MB\r\n"
+            "s2  hard disk SIMULATED DISK, firmware 1.0\r\n    2000 cylinders, 16 heads, 63 sectors, 1032 MB\r\n"
             "\r\nParks them all:\r\nVELDOR p11999 p21999 s11999 s21999\r\n");
 }
 
@@ -179,15 +179,16 @@ TEST(SwitchesTest, ACylinderCountTheArgumentCannotTakeIsNoArgument) {
   const char* const kTooFew = "    left out: under 2 cylinders, park it by hand\r\n";
   const struct {
     uint32_t cylinders;
+    const char* capacity;
     const char* left_out;  // the listing's line, nullptr when it gets an argument
     const char* command;
   } cases[] = {
-      {2, nullptr, "VELDOR p11"},
-      {32768, nullptr, "VELDOR p132767"},
-      {32769, kTooMany, nullptr},
-      {65535, kTooMany, nullptr},
-      {1, kTooFew, nullptr},
-      {0, kTooFew, nullptr},
+      {2, "1 MB", nullptr, "VELDOR p11"},
+      {32768, "16 GB", nullptr, "VELDOR p132767"},
+      {32769, "16 GB", kTooMany, nullptr},
+      {65535, "33 GB", kTooMany, nullptr},
+      {1, "0 MB", kTooFew, nullptr},
+      {0, "0 MB", kTooFew, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.cylinders);
@@ -195,7 +196,8 @@ TEST(SwitchesTest, ACylinderCountTheArgumentCannotTakeIsNoArgument) {
     machine.primary.bus = sim::Bus::Normal;
     machine.primary.master = sim::healthy_disk(c.cylinders);
     const Outcome got = run({"/I"}, "", machine, true);
-    const std::string geometry = std::to_string(c.cylinders) + " cylinders, 16 heads, 63 sectors\r\n";
+    const std::string geometry =
+        std::to_string(c.cylinders) + " cylinders, 16 heads, 63 sectors, " + c.capacity + "\r\n";
     EXPECT_NE(got.printed.find("p1  hard disk SIMULATED DISK, firmware 1.0\r\n    " + geometry +
                                (c.left_out != nullptr ? c.left_out : "") + "p2  "),
               std::string::npos)
