@@ -259,6 +259,7 @@ function pageMain() {
   });
 
   stopButton.addEventListener('click', () => {
+    stopButton.disabled = true;
     worker.postMessage({ type: 'stop' });
     // A worker deep in a poll reads no messages: end it where it stands,
     // with the screen it showed last.
@@ -272,6 +273,12 @@ function pageMain() {
   });
 
   canvas.addEventListener('keydown', (event) => {
+    // veldor-sim's escape key stops the run here too.
+    if (event.ctrlKey && event.code === 'BracketRight') {
+      event.preventDefault();
+      if (!stopButton.disabled) stopButton.click();
+      return;
+    }
     const codes = keyCodes(event);
     if (!codes) return;
     event.preventDefault();

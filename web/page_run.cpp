@@ -77,9 +77,9 @@ EMSCRIPTEN_KEEPALIVE int page_run(const char* machine_text, const char* machine_
   ending = Ending();
   const std::string command_tail(tail);
   if (command_tail.size() > kCommandTailMax) {
-    ending.message = "veldor-sim: a DOS command tail holds at most " +
-                     std::to_string(kCommandTailMax) + " characters, this one " +
-                     std::to_string(command_tail.size());
+    ending.message = "The command line is a DOS command tail of at most " +
+                     std::to_string(kCommandTailMax) + " characters; this one has " +
+                     std::to_string(command_tail.size()) + ".";
     return kNotRun;
   }
   sim::MachineConfig machine;

@@ -99,4 +99,4 @@ function requestsStayedHome(requests) {
   if (requests.seen.length === 0) throw new Error('no request was seen at all');
 }
 
-module.exports = { withPage, requestsStayedHome };
+module.exports = { withPage, requestsStayedHome, listen };

@@ -9,7 +9,8 @@ const assert = require('assert');
 const childProcess = require('child_process');
 const fs = require('fs');
 const path = require('path');
-const { withPage, requestsStayedHome } = require('./browser.js');
+const http = require('http');
+const { withPage, requestsStayedHome, listen } = require('./browser.js');
 const { readPalettePng } = require('./png.js');
 
 const FOUR_DRIVES = 'p1615 p21024 s1820 s2969';
@@ -148,7 +149,8 @@ async function checkRun(opts, page, name) {
   assert.match(shown.ending, new RegExp(`^Errorlevel ${sim.status}: \\S`));
 }
 
-// A broken machine file in the box: veldor-sim's error line, and no run.
+// A broken machine file in the box: veldor-sim's error line, and no run;
+// the same for a command line that is too long.
 async function checkBrokenMachine(opts, page) {
   const broken = '[primary]\nbus = "normal"\n\n[primary.master]\ncylinders = "many"\n';
   await page.select('#machine', 'healthy');
@@ -168,6 +170,19 @@ async function checkBrokenMachine(opts, page) {
   assert.strictEqual(shown.ending, errorLine);
   assert.strictEqual(shown.screens, '0', 'a screen came from a run that should not be');
   assert.strictEqual(shown.output, '');
+
+  // A command line longer than a DOS command tail is refused, not cut.
+  await page.select('#machine', 'healthy');
+  await runOnPage(page, { machine: 'healthy', tail: 'p1615 '.repeat(22), button: 'run' });
+  await waitForState(page, ['ended']);
+  const refused = await page.evaluate(() => ({
+    ending: document.getElementById('ending').textContent,
+    screens: document.body.dataset.screens,
+  }));
+  assert.strictEqual(refused.ending,
+                     'The command line is a DOS command tail of at most 127 characters; ' +
+                     'this one has 132.');
+  assert.strictEqual(refused.screens, '0');
 }
 
 function stoppedEnding(shown) {
@@ -180,11 +195,15 @@ const ending = (page) => page.evaluate(() => ({
   errorlevel: document.getElementById('ending').dataset.errorlevel,
 }));
 
-// Stop at a key wait, and in the middle of a long poll of a busy drive.
+// Stop at a key wait (by veldor-sim's escape key, Ctrl-]), and by the
+// button in the middle of a long poll of a busy drive.
 async function checkStop(opts, page) {
   await runOnPage(page, { machine: 'healthy', tail: FOUR_DRIVES, button: 'run' });
   await waitForState(page, ['key-wait']);
-  await page.click('#stop');
+  await page.focus('#screen');
+  await page.keyboard.down('Control');
+  await page.keyboard.press(']');
+  await page.keyboard.up('Control');
   await waitForState(page, ['ended']);
   stoppedEnding(await ending(page));
   const png = path.join(opts.work, 'stop-at-key-wait.png');
@@ -208,6 +227,47 @@ async function checkStop(opts, page) {
   assert.notStrictEqual(await page.evaluate(() => document.body.dataset.screens), '0');
 }
 
+function get(port, target, method = 'GET') {
+  return new Promise((resolve, reject) => {
+    const request = http.request({ host: '127.0.0.1', port, path: target, method }, (response) => {
+      let body = '';
+      response.on('data', (chunk) => { body += chunk; });
+      response.on('end', () => resolve({ status: response.statusCode, body,
+                                         type: response.headers['content-type'] }));
+    });
+    request.on('error', reject);
+    request.end();
+  });
+}
+
+// The server listens on 127.0.0.1 alone and gives nothing outside its folder.
+async function checkServer(opts) {
+  const folder = fs.mkdtempSync(path.join(opts.work, 'served-'));
+  const page = path.join(folder, 'page');
+  fs.mkdirSync(page);
+  fs.writeFileSync(path.join(page, 'index.html'), 'the page');
+  fs.writeFileSync(path.join(folder, 'outside.js'), 'not to be served');
+  fs.symlinkSync(path.join(folder, 'outside.js'), path.join(page, 'link.js'));
+  const { server, port } = await listen(page);
+  try {
+    assert.strictEqual(server.address().address, '127.0.0.1');
+    for (const target of ['/', '/index.html']) {
+      const answer = await get(port, target);
+      assert.deepStrictEqual([answer.status, answer.body], [200, 'the page'], target);
+      assert.match(answer.type, /^text\/html/);
+    }
+    for (const target of ['/../outside.js', '/%2e%2e/outside.js', '/..%2foutside.js',
+                          '/link.js', '/missing.js', '/%zz', '//etc/passwd']) {
+      const answer = await get(port, target);
+      assert.strictEqual(answer.status, 404, target);
+      assert.doesNotMatch(answer.body, /not to be served/, target);
+    }
+    assert.strictEqual((await get(port, '/index.html', 'POST')).status, 405);
+  } finally {
+    server.close();
+  }
+}
+
 // The page's files together, as served.
 function checkSize(opts) {
   const files = fs.readdirSync(opts.page);
@@ -220,6 +280,7 @@ function checkSize(opts) {
 async function main() {
   const opts = options();
   if (opts.case === 'size') return checkSize(opts);
+  if (opts.case === 'server') return checkServer(opts);
   const check = RUNS[opts.case] ? (page) => checkRun(opts, page, opts.case)
     : opts.case === 'broken-machine' ? (page) => checkBrokenMachine(opts, page)
       : opts.case === 'stop' ? (page) => checkStop(opts, page)
