@@ -4,6 +4,7 @@
 
 # The core: freestanding, the same files for DOS and for the host.
 set(VELDOR_CORE_SOURCES
+  ${VELDOR_SOURCE_ROOT}/packing/unpack_bytes.cpp
   ${VELDOR_SOURCE_ROOT}/run/argument.cpp
   ${VELDOR_SOURCE_ROOT}/run/command_lines.cpp
   ${VELDOR_SOURCE_ROOT}/run/cursor.cpp

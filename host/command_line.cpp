@@ -75,6 +75,7 @@ constexpr char kHelpStatuses[] =
     "  3    a controller that did not answer (/I, /A: neither answered)\n"
     "  4    a processor older than an 80386\n"
     "  5    Windows or OS/2 runs (a machine file's dos_environment key)\n"
+    "  6    VELDOR.COM is damaged (only the DOS file checks itself)\n"
     "veldor-sim's own when the program did not end:\n"
     "  64   a bad command line\n"
     "  65   a bad machine file\n"
@@ -84,8 +85,9 @@ constexpr char kHelpStatuses[] =
     "  75   the keys ran out while the program waited for one\n"
     "  130  stopped by Ctrl-]\n"
     "Stopped by SIGINT, SIGTERM, SIGHUP or SIGQUIT, veldor-sim puts the terminal\n"
-    "back, writes its files and ends by the signal itself, as a script that ran it\n"
-    "does: the shell shows 128 + its number (130 for SIGINT, 143 for SIGTERM).\n";
+    "back, writes its files and ends by the signal itself: the shell shows 128 +\n"
+    "its number (130 for SIGINT, 143 for SIGTERM). A script that ran it stops too\n"
+    "only when the signal reaches it as well, as the terminal's Ctrl-C does.\n";
 
 constexpr size_t kHelpWidth = 78;
 

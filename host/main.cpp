@@ -20,13 +20,15 @@
 #include "host/terminal_screen.h"
 #include "host/terminal_session.h"
 #include "host/terminal_size.h"
+#include "run/exit_status.h"
 
 namespace {
 
-// veldor-sim ends with the program's own status (0 to 5, as the DOS
-// errorlevel) when the program ends; its own failures take the sysexits values
-// above that range.
+// veldor-sim ends with the program's own status (run/exit_status.h, as the
+// DOS errorlevel) when the program ends; its own failures take the sysexits
+// values above that range.
 constexpr int kStatusBadUsage = 64;          // a bad command line
+static_assert(kExitStatusHighest < kStatusBadUsage, "the program's statuses stay below ours");
 constexpr int kStatusBadMachineFile = 65;    // a machine file that says something wrong
 constexpr int kStatusMachineFileUnreadable = 66;  // a machine file that cannot be opened
 constexpr int kStatusRuleBroken = 70;        // the program did what the PC does not allow
@@ -52,6 +54,13 @@ struct Console {
 };
 
 bool stop_asked() { return ending_signals::caught() != 0; }
+
+// Said when the screen is not drawn while the keys come from the terminal.
+void tell_where_the_keys_go() {
+  complain(std::string("the keys still reach the program: ENTER ends its wait after the "
+                       "reports, any key after the usage text; ") +
+           terminal_session::kEscapeKeyName + " stops veldor-sim.");
+}
 
 // Makes room for the PC's screen on the terminal at `fd`: one that is too
 // small is asked to grow. False when it is still too small; then it has its
@@ -82,9 +91,7 @@ bool make_room(int fd, const Options& options, Console& console) {
     complain(sizes + ". It is not drawn here: it goes to the file of " +
              (options.png_file ? "--png" : "--dump-screen") + ".");
     if (!options.keys && isatty(STDIN_FILENO) == 1) {
-      complain(std::string("the keys still reach the program: ENTER ends its wait after the "
-                           "reports, any key after the usage text; ") +
-               terminal_session::kEscapeKeyName + " stops veldor-sim.");
+      tell_where_the_keys_go();
     }
   } else {
     complain(sizes + ". Make the window larger, or give --png FILE or --dump-screen FILE "
@@ -102,6 +109,11 @@ bool connect_console(sim::Pc& pc, const Options& options, Console& console) {
       return false;
     }
     console.drawing = false;
+  } else if (!console.drawing && console.raw_keyboard) {
+    // As in "veldor-sim | less": nothing shows until the program ends.
+    complain("standard output is not a terminal: the PC's screen is not drawn, it is written "
+             "there as text when the program ends.");
+    tell_where_the_keys_go();
   }
   if (console.drawing) {
     console.screen = std::make_unique<TerminalScreen>(pc.screen(), STDOUT_FILENO);

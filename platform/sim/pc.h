@@ -71,9 +71,10 @@ class Pc {
   // A 16-bit read, as of the data register; checked and traced as the others.
   uint16_t port_in_word(uint16_t port);
   // Hands the status reads counted on the short way to their drive and to the
-  // trace. Every other access of the PC does it first; the runner does it
-  // when a run ends, and whoever reads the trace or a drive after driving the
-  // ports by hand does it before.
+  // trace. Every other access of the program to the PC (port, pause, DOS
+  // call, key, standard output) does it first, through begin_access; the
+  // runner does it when a run ends, and whoever reads the trace or a drive
+  // after driving the ports by hand does it before.
   void flush_status_reads() { end_status_run(); }
   // When set, every read of a controller register (base+1 to base+7 of
   // either channel) gives what this returns, told the port and what the drive
@@ -122,8 +123,8 @@ class Pc {
   int exit_status = -1;
   [[noreturn]] void unwind(Unwind why);
 
-  // Asks the running program to stop: its next port access, pause or key
-  // wait unwinds with Unwind::Interrupted. Safe in a signal handler. A
+  // Asks the running program to stop: its next port access, pause, DOS call,
+  // key wait or write of standard output unwinds with Unwind::Interrupted. Safe in a signal handler. A
   // status run in progress is cut short, so a poll of 2^32 reads stops at
   // once while the short way stays as it was.
   void interrupt() {
@@ -158,6 +159,13 @@ class Pc {
       status_run_.taken = 0;
     }
     status_run_.limit.store(0, std::memory_order_relaxed);
+  }
+  // The one way in of every access but the short way of port_in: the
+  // pending status reads go to their drive and the trace, and a stop asked
+  // for takes effect, before the access does anything.
+  void begin_access() {
+    end_status_run();
+    stop_when_interrupted();
   }
   void stop_on_violation();
   void stop_when_interrupted() {

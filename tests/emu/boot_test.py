@@ -10,7 +10,12 @@ mirrors the emulator and the command tail the argument file gives, cell for
 cell; below the end screen stands the line that fits the errorlevel. QEMU's
 trace of the IDE ports and floppy commands must stay as it is once that line
 is out: nothing touches a disk after the park. The faults of the start-up (no program, a line
-longer than a command tail) show their message and touch no IDE port.
+longer than a command tail) show their message and touch no IDE port. So do
+the floppies that the test damages from the release's: a boot sector whose
+parameter block is not the one the floppy was made with, a start-up that
+fails its check value, a VELDOR.COM that is cut, changed, read through a
+broken chain of clusters or another program: each ends with its message and
+the halt, and the IDE trace holds no command at all.
 On Bochs the screen is read where the start-up halts, by Bochs's debugger, so
 its cases are runs that end without a key wait.
 
@@ -22,6 +27,7 @@ Exit status 77 (skipped) when the cases' emulators are not installed.
 import dataclasses
 import json
 import os
+import random
 import shutil
 import socket
 import subprocess
@@ -32,6 +38,7 @@ sys.dont_write_bytecode = True     # nothing generated in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import emu  # noqa: E402
 import scenarios  # noqa: E402
+import check_value  # noqa: E402  (release/, on emu's path)
 from errorlevels import (EXIT_ALL_PARKED, EXIT_INVALID_ARGUMENT, EXIT_NO_CONTROLLER,  # noqa: E402
                          EXIT_NOT_ALL_PARKED, EXIT_OLD_PROCESSOR)
 
@@ -56,6 +63,9 @@ PROGRAM_TOO_LARGE = "VELDOR.COM is too large to run. Nothing was parked."
 READ_ERROR = "VELDOR: the floppy cannot be read. Nothing was parked."
 DAMAGED = "VELDOR: the file system of this floppy is damaged. Nothing was parked."
 LINE_TOO_LONG = "VELDOR.ARG: the line is longer than 125 characters. Nothing was parked."
+FLOPPY_DAMAGED = "VELDOR: this floppy is damaged. Nothing was parked."
+PROGRAM_DAMAGED = "VELDOR.COM on this floppy is damaged. Nothing was parked."
+NOT_VELDOR = "VELDOR.COM on this floppy is not VELDOR. Nothing was parked."
 # In place of the lines of errorlevels 0 and 1 when the argument file asks
 # for the drive listing or the usage.
 NOTHING_ASKED = "VELDOR.ARG asks for a listing or the usage. Nothing was parked."
@@ -83,7 +93,8 @@ class BootCase:
     shows: list = None      # (row, text) for a test program, in place of veldor-sim's screens
     emulator: str = "qemu"  # bochs: only runs that end without a key wait
     first_cluster: int = None  # put into VELDOR.COM's directory entry, to damage the floppy
-    fault_row: int = 1      # where the fault message shows
+    fault_row: int = 1      # where the fault message shows; None: on any row
+    damage: object = None   # damage(floppy, program): changes the finished floppy file
     parked: list = None     # (column, row, text) on the emulator's status screen at the key wait
     parks: bool = True      # False: a listing or the usage, which must write no SEEK
     status: int = None      # the errorlevel the run must end with, where the case is about it
@@ -141,6 +152,159 @@ CASES = [
 ]
 
 
+# Offsets in the boot sector's parameter block, and the sizes of the fields.
+PARAMETER_FIELDS = {"bytes_per_sector": (11, 2), "sectors_per_cluster": (13, 1),
+                    "reserved_sectors": (14, 2), "fats": (16, 1), "root_entries": (17, 2),
+                    "sectors_per_fat": (22, 2), "sectors_per_track": (24, 2), "heads": (26, 2)}
+# For each field: 0, the largest value it holds, and values that once made
+# a boot sector that trusted them read over memory, loop or run FAT bytes.
+ABSURD_VALUES = {"reserved_sectors": [2, 5, 100], "root_entries": [16, 4096],
+                 "sectors_per_track": [1]}
+
+
+def set_parameter(field, value):
+    def damage(floppy, program):
+        offset, size = PARAMETER_FIELDS[field]
+        patch(floppy, offset, value.to_bytes(size, "little"))
+    return damage
+
+
+def patch(floppy, offset, data):
+    with open(floppy, "r+b") as f:
+        f.seek(offset)
+        f.write(data)
+
+
+def zero_start_up_sector(floppy, program):
+    patch(floppy, 512, bytes(512))
+
+
+def replace_program(make):
+    """VELDOR.COM on the floppy made again from the release's, by make(bytes)."""
+    def damage(floppy, program):
+        with open(program, "rb") as f:
+            release = f.read()
+        mtools("mdel", "-i", floppy, "::VELDOR.COM")
+        path = floppy + ".program"
+        with open(path, "wb") as out:
+            out.write(make(release))
+        mtools("mcopy", "-i", floppy, path, "::VELDOR.COM")
+    return damage
+
+
+def random_bytes(length):
+    generator = random.Random(23)
+    return bytes(generator.randrange(256) for _ in range(length))
+
+
+def set_program_size(size):
+    def damage(floppy, program):
+        layout = Layout(floppy)
+        patch(floppy, layout.entry(b"VELDOR  COM") + 28, size.to_bytes(4, "little"))
+    return damage
+
+
+def set_fat_entry(cluster, value_of):
+    """Writes value_of(layout) into cluster's entry of the first FAT, which
+    the start-up reads; a cluster given as a name is that file's first."""
+    def damage(floppy, program):
+        layout = Layout(floppy)
+        at = layout.first_cluster(cluster) if isinstance(cluster, bytes) else cluster
+        layout.set_fat(at, value_of(layout))
+    return damage
+
+
+def zero_program_sector(which):
+    """Zeros VELDOR.COM's first (0) or last (-1) sector; mtools writes a file
+    onto a fresh floppy in one run of clusters."""
+    def damage(floppy, program):
+        layout = Layout(floppy)
+        sectors = -(-os.path.getsize(program) // 512)
+        first = layout.cluster_sector(layout.first_cluster(b"VELDOR  COM"))
+        patch(floppy, (first + (0 if which == 0 else sectors - 1)) * 512, bytes(512))
+    return damage
+
+
+class Layout:
+    """Where the FAT, the root directory and the data of a floppy lie, as its
+    parameter block says."""
+
+    def __init__(self, floppy):
+        self.floppy = floppy
+        with open(floppy, "rb") as f:
+            self.boot = f.read(512)
+        word = lambda at: int.from_bytes(self.boot[at:at + 2], "little")  # noqa: E731
+        self.fat = word(14) * 512
+        self.root = (word(14) + self.boot[16] * word(22)) * 512
+        self.data = word(14) + self.boot[16] * word(22) + word(17) * 32 // 512
+
+    def entry(self, name):
+        with open(self.floppy, "rb") as f:
+            f.seek(self.root)
+            directory = f.read(224 * 32)
+        return self.root + next(i for i in range(0, len(directory), 32) if directory[i:i + 11] == name)
+
+    def first_cluster(self, name):
+        with open(self.floppy, "rb") as f:
+            f.seek(self.entry(name) + 26)
+            return int.from_bytes(f.read(2), "little")
+
+    def cluster_sector(self, cluster):
+        return self.data + cluster - 2
+
+    def set_fat(self, cluster, value):
+        at = self.fat + cluster * 3 // 2
+        with open(self.floppy, "r+b") as f:
+            f.seek(at)
+            pair = int.from_bytes(f.read(2), "little")
+            if cluster & 1:
+                pair = (pair & 0x000F) | (value << 4)
+            else:
+                pair = (pair & 0xF000) | value
+            f.seek(at)
+            f.write(pair.to_bytes(2, "little"))
+
+
+def damaged_floppy(name, fault, damage):
+    return BootCase(f"qemu_boot_damaged_{name}", "qemu-four-disks", FOUR_DISKS, KEEP, fault=fault,
+                    fault_row=None, damage=damage)
+
+
+CASES += [damaged_floppy(f"{field}_{value}", FLOPPY_DAMAGED, set_parameter(field, value))
+          for field, (_, size) in PARAMETER_FIELDS.items()
+          for value in [0, (1 << (8 * size)) - 1] + ABSURD_VALUES.get(field, [])]
+CASES += [
+    damaged_floppy("start_up_sector_zeroed", FLOPPY_DAMAGED, zero_start_up_sector),
+    damaged_floppy("program_empty", NOT_VELDOR, replace_program(lambda release: b"")),
+    damaged_floppy("program_cut_to_1", NOT_VELDOR, replace_program(lambda release: release[:1])),
+    damaged_floppy("program_cut_to_5000", PROGRAM_DAMAGED, replace_program(lambda release: release[:5000])),
+    damaged_floppy("program_cut_by_1", PROGRAM_DAMAGED, replace_program(lambda release: release[:-1])),
+    damaged_floppy("program_one_bit", PROGRAM_DAMAGED,
+                   replace_program(lambda release: release[:3000] + bytes([release[3000] ^ 0x10])
+                                   + release[3001:])),
+    damaged_floppy("program_random_bytes", NOT_VELDOR,
+                   replace_program(lambda release: random_bytes(len(release)))),
+    # A program of its own that ends with errorlevel 0 must not give "All
+    # drives are parked": INT 20h alone, and one that prints a line first.
+    damaged_floppy("program_int_20h", NOT_VELDOR, replace_program(lambda release: b"\xcd\x20")),
+    damaged_floppy("program_that_prints_a_line", NOT_VELDOR,
+                   replace_program(lambda release: b"\xb4\x09\xba\x0a\x01\xcd\x21\xcd\x20\x90"
+                                   b"Hello$")),
+    damaged_floppy("program_size_0", NOT_VELDOR, set_program_size(0)),
+    damaged_floppy("program_size_100", PROGRAM_DAMAGED, set_program_size(100)),
+    damaged_floppy("program_first_sector_zeroed", NOT_VELDOR, zero_program_sector(0)),
+    damaged_floppy("program_last_sector_zeroed", PROGRAM_DAMAGED, zero_program_sector(-1)),
+    # Chains that loop or run into another file: read for as many sectors as
+    # the size gives, they hold other bytes.
+    damaged_floppy("chain_loops_on_its_first", PROGRAM_DAMAGED,
+                   set_fat_entry(b"VELDOR  COM", lambda layout: layout.first_cluster(b"VELDOR  COM"))),
+    damaged_floppy("chain_loops_back", PROGRAM_DAMAGED,
+                   set_fat_entry(5, lambda layout: 3)),
+    damaged_floppy("chain_runs_into_the_manual", PROGRAM_DAMAGED,
+                   set_fat_entry(b"VELDOR  COM", lambda layout: layout.first_cluster(b"VELDOR  TXT"))),
+]
+
+
 class Qemu:
     """QEMU with the floppy and the drives, its monitor (QMP) on a socket and
     its IDE port accesses traced to a file."""
@@ -160,17 +324,34 @@ class Qemu:
                     "-trace", f"events={events},file={self.trace_path}"]
         self.process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.PIPE)
-        deadline = time.monotonic() + 20
-        while not os.path.exists(self.socket_path):
-            if self.process.poll() is not None or time.monotonic() > deadline:
-                raise emu.EmulatorError("QEMU did not start: "
-                                        + self.process.stderr.read().decode(errors="replace"))
-            time.sleep(0.05)
-        self.connection = socket.socket(socket.AF_UNIX)
-        self.connection.connect(self.socket_path)
+        try:
+            self.connection = self.connect(time.monotonic() + 20)
+        except BaseException:
+            # A QEMU left running would keep its lock on the floppy image and
+            # fail every later run of the case.
+            self.process.kill()
+            self.process.wait()
+            raise
         self.stream = self.connection.makefile("rw")
         json.loads(self.stream.readline())      # the greeting
         self.command("qmp_capabilities")
+
+    def connect(self, deadline):
+        """The monitor's socket. QEMU makes its file before it listens there,
+        so a connection may be refused for a moment."""
+        while True:
+            if self.process.poll() is not None or time.monotonic() > deadline:
+                self.process.kill()
+                raise emu.EmulatorError("QEMU did not start: "
+                                        + self.process.stderr.read().decode(errors="replace"))
+            if os.path.exists(self.socket_path):
+                connection = socket.socket(socket.AF_UNIX)
+                try:
+                    connection.connect(self.socket_path)
+                    return connection
+                except ConnectionRefusedError:
+                    connection.close()
+            time.sleep(0.05)
 
     def command(self, name, **arguments):
         self.stream.write(json.dumps({"execute": name, "arguments": arguments}) + "\n")
@@ -208,12 +389,16 @@ class Qemu:
         with open(self.trace_path) as f:
             return sum(1 for line in f if line.startswith("ide_") or "write reg 0x05" in line)
 
-    def ide_commands(self):
-        """The values written to the command registers (1F7h, 177h), in order."""
+    def ide_commands(self, after_floppy=False):
+        """The values written to the command registers (1F7h, 177h), in order;
+        after_floppy: only those after the first floppy controller command,
+        which leaves out the BIOS's look at the drives before it boots."""
         commands = []
+        floppy_read = not after_floppy
         with open(self.trace_path) as f:
             for line in f:
-                if line.startswith("ide_ioport_write") and "(Command)" in line:
+                floppy_read = floppy_read or "write reg 0x05" in line
+                if floppy_read and line.startswith("ide_ioport_write") and "(Command)" in line:
                     commands.append(int(line.split("val ")[1].split(";")[0], 16))
         return commands
 
@@ -310,11 +495,26 @@ def make_floppy(case, image, workdir):
             with open(program, "wb") as out:
                 out.write(case.program)
         else:
-            emu.assemble(os.path.join(os.path.dirname(os.path.abspath(__file__)), case.program), program)
+            # The floppy runs only a marked and whole VELDOR.COM.
+            assembled = emu.assemble(os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                                  case.program), program)
+            with open(program, "wb") as out:
+                out.write(check_value.sealed_program(assembled))
         mtools("mcopy", "-i", floppy, program, "::VELDOR.COM")
     if case.first_cluster is not None:
         set_first_cluster(floppy, b"VELDOR  COM", case.first_cluster)
+    if case.damage is not None:
+        case.damage(floppy, program_of(image, workdir))
     return floppy
+
+
+def program_of(image, workdir):
+    """The release's VELDOR.COM, copied out of its floppy."""
+    program = os.path.join(workdir, "release-VELDOR.COM")
+    if os.path.exists(program):
+        os.remove(program)
+    mtools("mcopy", "-i", image, "::VELDOR.COM", program)
+    return program
 
 
 def row_text(screen, row):
@@ -343,11 +543,15 @@ def with_ending_line(screen, line):
 
 
 def check_shown(check, qemu, shows):
-    def holds(screen):
-        return all(row_text(screen, row) == text for row, text in shows)
-    shown = qemu.wait_for_screen(holds)
+    """Each (row, text) on the screen; a row of None: on any row."""
+    def shows_text(screen, row, text):
+        rows = range(25) if row is None else [row]
+        return any(row_text(screen, at) == text for at in rows)
+    shown = qemu.wait_for_screen(lambda screen: all(shows_text(screen, row, text) for row, text in shows))
     for row, text in shows:
-        check.expect(row_text(shown, row) == text, f"row {row} shows {row_text(shown, row)!r}, expected {text!r}")
+        check.expect(shows_text(shown, row, text),
+                     f"row {row} shows {row_text(shown, row)!r}, expected {text!r}" if row is not None
+                     else f"no row shows {text!r}: {emu.screen_text(shown)!r}")
 
 
 def check_fault(check, case, qemu):
@@ -356,7 +560,11 @@ def check_fault(check, case, qemu):
     time.sleep(QUIET_SECONDS)
     check.expect(qemu.disk_accesses() == accesses,
                  f"{qemu.disk_accesses() - accesses} disk accesses after the message")
-    check.expect(SEEK not in qemu.ide_commands(), "a SEEK in the IDE trace: the program ran")
+    # The BIOS asks each drive what it is before it boots from the floppy;
+    # once the floppy is read, no IDE command may follow.
+    commands = qemu.ide_commands(after_floppy=True)
+    check.expect(not commands, f"IDE commands {[hex(c) for c in commands]} after the floppy was read: "
+                 "the program ran")
 
 
 def check_program_run(check, case, qemu, args, workdir):

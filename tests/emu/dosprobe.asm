@@ -10,6 +10,11 @@ bits 16
 cpu 8086
 org 0x100
 
+    ; Room for the mark and the size that check_value.py writes, so that the
+    ; boot floppy runs this program as VELDOR.COM too.
+    jmp short start
+    times 8 db 0
+start:
     mov ah, 0x30
     int 0x21
     push cx
@@ -138,3 +143,4 @@ label_windows_enhanced  db "|1600 ", 0
 label_windows_standard  db "|4680 ", 0
 label_cache             db "|4A10 ", 0
 label_unknown           db 13, 10, "FF ", 0
+    dw 0                ; the check value, written by check_value.py

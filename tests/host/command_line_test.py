@@ -54,8 +54,8 @@ class Options(unittest.TestCase):
 
     def test_version(self):
         completed = subprocess.run([sim.SIM, "--version"], capture_output=True, text=True, timeout=30)
-        with open(os.path.join(sim.SOURCE, "CMakeLists.txt")) as f:
-            version = re.search(r"project\(veldor VERSION ([0-9.]+)", f.read()).group(1)
+        with open(os.path.join(sim.SOURCE, "cmake", "version.cmake")) as f:
+            version = re.search(r"set\(VELDOR_VERSION ([0-9.]+)\)", f.read()).group(1)
         self.assertEqual((completed.returncode, completed.stdout), (0, f"veldor-sim {version}\n"))
 
 

@@ -60,6 +60,9 @@ TEST_F(RunFlowTest, WithoutArgumentsTheUsageWaitsForAnyKey) {
   EXPECT_EQ(row_text(screen(), 17), "These args will park the following:");
   EXPECT_EQ(row_text(screen(), 18), "Drive 1 on the primary controller at cyl 615");
   EXPECT_EQ(row_text(screen(), 21), "Drive 2 on the secondary controller at cyl 969");
+  EXPECT_EQ(row_text(screen(), 22), "veldor /I  lists the drives and the args to park them");
+  EXPECT_EQ(row_text(screen(), 23), "veldor /A  parks each disk found at its last cylinder");
+  EXPECT_EQ(row_text(screen(), 24), "");
   EXPECT_EQ(row_text(screen(), 25), std::string(26, ' ') + "Press any key to continue...");
   EXPECT_EQ(screen().cursor_column(), 55);
   EXPECT_EQ(screen().cursor_row(), 25);
@@ -72,7 +75,6 @@ TEST_F(RunFlowTest, WithoutArgumentsTheUsageWaitsForAnyKey) {
   EXPECT_EQ(pc().trace().port_accesses(), 0U) << "no port is touched";
 
   for (const char* key : {"x", "\r", "\0"}) {
-    pc().type(std::string(key, 1));
     expect_closing_screen(run({}, std::string(key, 1)));
   }
 }
@@ -142,7 +144,7 @@ TEST_F(RunFlowTest, AnInvalidArgumentStopsTheArguments) {
     run(c.arguments, "");
     // The line break on row 25 scrolled the status screen up by one row.
     EXPECT_EQ(row_text(screen(), 24), c.printed) << c.printed;
-    EXPECT_EQ(text_at(screen(), 35, 3, 12), "VELDOR  v1.1") << c.printed;
+    EXPECT_EQ(text_at(screen(), 35, 3, 12), "VELDOR  v" VELDOR_VERSION) << c.printed;
     EXPECT_EQ(row_text(screen(), 25), "") << c.printed;
     EXPECT_EQ(screen().cursor_column(), 1);
     EXPECT_EQ(screen().cursor_row(), 25);
@@ -225,7 +227,7 @@ TEST_F(RunFlowTest, AnInvalidArgumentAfterAFailureStillGivesTheVerdict) {
   EXPECT_EQ(row_text(screen(), 25), std::string(26, ' ') + "ALL DRIVES WERE NOT PARKED!!!");
 }
 
-TEST_F(RunFlowTest, KeyWait) {
+TEST_F(RunFlowTest, EnterOrTheSecondSpaceEndsTheKeyWaitAndTheRestStay) {
   const struct {
     std::string keys;
     size_t left;  // keys not read
