@@ -209,9 +209,7 @@ function pageMain() {
       waitingForKey = true;
       document.body.dataset.state = 'key-wait';
     } else if (message.type === 'ended') {
-      if (!message.ran) {
-        setEnding(message.message, true);
-      } else if (message.errorlevel >= 0) {
+      if (message.ran && message.errorlevel >= 0) {
         setEnding('Errorlevel ' + message.errorlevel + ': ' + message.meaning + '.', false);
       } else {
         setEnding(message.message, true);
@@ -225,6 +223,10 @@ function pageMain() {
     if (worker) worker.terminate();
     worker = new Worker('veldor.js');
     worker.onmessage = onWorkerMessage;
+    worker.onerror = (event) => {
+      setEnding('The page could not run the program: ' + event.message, true);
+      runEnded();
+    };
   }
 
   function run(tail) {
@@ -265,8 +267,7 @@ function pageMain() {
     // with the screen it showed last.
     stopTimer = setTimeout(() => {
       newWorker();
-      setEnding('veldor-sim: stopped by the Stop button (as by Ctrl-] in veldor-sim) ' +
-                'before the program ended', true);
+      setEnding(painter.module.ccall('page_stopped_message', 'string', [], []), true);
       ending.dataset.errorlevel = -1;
       runEnded();
     }, STOP_GRACE_MS);

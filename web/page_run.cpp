@@ -16,6 +16,8 @@ namespace {
 constexpr int kRan = 0;
 constexpr int kNotRun = 1;
 constexpr int kNoErrorlevel = -1;
+constexpr char kStopped[] =
+    "veldor-sim: stopped by the Stop button (as by Ctrl-] in veldor-sim) before the program ended";
 
 struct Ending {
   std::string message;  // what veldor-sim says on standard error, "" for nothing
@@ -54,9 +56,8 @@ void say_ending(const RunResult& result) {
                        result.violation;
       return;
     case sim::Unwind::Interrupted:
-    case sim::Unwind::KeysExhausted:
-      ending.message = "veldor-sim: stopped by the Stop button (as by Ctrl-] in veldor-sim) "
-                       "before the program ended";
+    case sim::Unwind::KeysExhausted:  // the page's keys run out only when it stops the run
+      ending.message = kStopped;
       return;
     case sim::Unwind::None:
     case sim::Unwind::ProgramExit:
@@ -112,6 +113,8 @@ EMSCRIPTEN_KEEPALIVE int page_run(const char* machine_text, const char* machine_
 }
 
 EMSCRIPTEN_KEEPALIVE const char* page_message() { return ending.message.c_str(); }
+// What the page says when it ends a worker that did not stop in time.
+EMSCRIPTEN_KEEPALIVE const char* page_stopped_message() { return kStopped; }
 EMSCRIPTEN_KEEPALIVE int page_errorlevel() { return ending.errorlevel; }
 EMSCRIPTEN_KEEPALIVE const char* page_errorlevel_meaning() {
   return ending.errorlevel == kNoErrorlevel ? "" : errorlevel_meaning(ending.errorlevel);

@@ -51,13 +51,14 @@ async function waitForState(page, states) {
   return page.evaluate(() => document.body.dataset.state);
 }
 
-// The canvas in the blinking phase that veldor-sim's pictures show.
-async function canvasPixels(page) {
-  const encoded = await page.evaluate(() => new Promise((resolve) => {
+// The canvas in a blinking phase: by default the one that veldor-sim's
+// pictures show.
+async function canvasPixels(page, phase = 'shown') {
+  const encoded = await page.evaluate((wanted) => new Promise((resolve) => {
     const canvas = document.getElementById('screen');
     const take = () => {
       if (canvas.dataset.drawn !== document.body.dataset.screens ||
-          canvas.dataset.blink === 'hidden') {
+          canvas.dataset.blink !== wanted) {
         requestAnimationFrame(take);
         return;
       }
@@ -69,7 +70,7 @@ async function canvasPixels(page) {
       resolve(btoa(binary));
     };
     take();
-  }));
+  }), phase);
   return Buffer.from(encoded, 'base64');
 }
 
@@ -149,6 +150,36 @@ async function checkRun(opts, page, name) {
   assert.match(shown.ending, new RegExp(`^Errorlevel ${sim.status}: \\S`));
 }
 
+// The blinking cells of the default run's key wait: in the dark phase they
+// show only their background, and every other cell stays as in the picture.
+async function checkBlink(opts, page) {
+  const machine = path.join(opts.machines, 'healthy.toml');
+  const png = path.join(opts.work, 'blink.png');
+  const dump = path.join(opts.work, 'blink.screen');
+  veldorSim(opts, { machine, tail: FOUR_DRIVES, keys: '', png });
+  childProcess.spawnSync(opts.sim, ['--machine', machine, '--tail', FOUR_DRIVES, '--keys', '',
+                                    '--dump-screen', dump]);
+  const cells = fs.readFileSync(dump);
+  const picture = readPalettePng(png);
+  const dark = await canvasPixels(page, 'hidden');
+  let blinking = 0;
+  for (let at = 0; at < picture.width * picture.height; ++at) {
+    const x = at % picture.width;
+    const y = Math.floor(at / picture.width);
+    const attribute = cells[(Math.floor(y / 16) * 80 + Math.floor(x / 8)) * 2 + 1];
+    let expected = picture.rgba.subarray(at * 4, at * 4 + 4);
+    if (attribute & 0x80) {
+      blinking += 1;
+      const background = (attribute >> 4) & 0x07;
+      expected = [...picture.palette.subarray(background * 3, background * 3 + 3), 255];
+    }
+    assert.deepStrictEqual(Array.from(dark.subarray(at * 4, at * 4 + 4)), Array.from(expected),
+                           `the dark phase differs at x ${x}, y ${y}`);
+  }
+  assert.ok(blinking > 0, 'nothing blinks on this screen');
+  samePicture(await canvasPixels(page, 'shown'), png, 'the bright phase');
+}
+
 // A broken machine file in the box: veldor-sim's error line, and no run;
 // the same for a command line that is too long.
 async function checkBrokenMachine(opts, page) {
@@ -196,7 +227,7 @@ const ending = (page) => page.evaluate(() => ({
 }));
 
 // Stop at a key wait (by veldor-sim's escape key, Ctrl-]), and by the
-// button in the middle of a long poll of a busy drive.
+// button in the middle of the long poll of stuck-busy.toml.
 async function checkStop(opts, page) {
   await runOnPage(page, { machine: 'healthy', tail: FOUR_DRIVES, button: 'run' });
   await waitForState(page, ['key-wait']);
@@ -210,13 +241,9 @@ async function checkStop(opts, page) {
   veldorSim(opts, { machine: path.join(opts.machines, 'healthy.toml'), tail: FOUR_DRIVES, keys: '', png });
   samePicture(await canvasPixels(page), png, 'stopped at the key wait');
 
-  // stuck-busy.toml with its drive busy for ever: the worker polls for
-  // minutes, and the page still answers.
+  // stuck-busy.toml: the worker polls a busy drive 2^32 times before the
+  // status screen, and the page still answers.
   await page.select('#machine', 'stuck-busy');
-  await page.$eval('#machine-text', (box) => {
-    box.value = box.value.replace(/^busy_reads = \d+$/m, 'busy_reads = "forever"');
-  });
-  assert.match(await page.$eval('#machine-text', (box) => box.value), /"forever"/);
   await page.click('#run');
   await new Promise((resolve) => setTimeout(resolve, 1000));
   assert.strictEqual(await page.evaluate(() => document.body.dataset.state), 'running');
@@ -281,10 +308,10 @@ async function main() {
   const opts = options();
   if (opts.case === 'size') return checkSize(opts);
   if (opts.case === 'server') return checkServer(opts);
+  const checks = { blink: checkBlink, 'broken-machine': checkBrokenMachine, stop: checkStop };
   const check = RUNS[opts.case] ? (page) => checkRun(opts, page, opts.case)
-    : opts.case === 'broken-machine' ? (page) => checkBrokenMachine(opts, page)
-      : opts.case === 'stop' ? (page) => checkStop(opts, page)
-        : null;
+    : checks[opts.case] ? (page) => checks[opts.case](opts, page)
+      : null;
   if (!check) throw new Error(`no case ${opts.case}`);
   await withPage(opts.page, async (page, address, requests, errors) => {
     await openPage(page, address);

@@ -72,7 +72,7 @@ function readPalettePng(file) {
       rgba[out + 3] = 255;
     }
   }
-  return { width, height, rgba };
+  return { width, height, rgba, palette };
 }
 
 module.exports = { readPalettePng };
