@@ -4,7 +4,7 @@
 # <build>/web/test/<case>/.
 if(TARGET veldor_web AND TARGET veldor-sim)
   find_program(VELDOR_NODE node REQUIRED)
-  set(web_cases default slash-a slash-i slash-help drive-fault no-controllers space
+  set(web_cases default slash-a slash-i slash-help drive-fault no-controllers space other-keys
       blink broken-machine stop size server)
   foreach(case ${web_cases})
     add_test(NAME web.${case}

@@ -39,8 +39,12 @@ function veldorSim(opts, { machine, tail, keys, png, redirect, cwd }) {
   return done;
 }
 
+// The keys the cases press, as --keys writes their codes: a key without a
+// character is 0 and its scan code.
+const KEY_CODES = { Enter: '\\r', Space: ' ', ArrowUp: '\\x00\\x48', F1: '\\x00\\x3b' };
+
 function keysWritten(keys) {
-  return keys.map((key) => (key === 'Enter' ? '\\r' : key === 'Space' ? ' ' : key)).join('');
+  return keys.map((key) => KEY_CODES[key] || key).join('');
 }
 
 // --- the page --------------------------------------------------------------
@@ -115,6 +119,9 @@ const RUNS = {
   'no-controllers': { machine: 'no-controllers', tail: FOUR_DRIVES, button: 'run', keys: [] },
   // The first SPACE blanks the screen, the second ends the wait.
   space: { machine: 'healthy', tail: FOUR_DRIVES, button: 'run', keys: ['Space', 'Space'] },
+  // Other keys, with a character or without, do not end the wait.
+  'other-keys': { machine: 'healthy', tail: FOUR_DRIVES, button: 'run',
+                  keys: ['x', 'ArrowUp', 'F1', 'Enter'] },
 };
 
 async function checkRun(opts, page, name) {
