@@ -63,6 +63,27 @@ function workerMain() {
     if (waiter) waiter(code);
   }
 
+  async function run(module, message) {
+    // On the heap, not on the stack as ccall would put them: a pasted text
+    // may be of any size.
+    const texts = [message.machine, message.path, message.tail].map((text) => {
+      const size = module.lengthBytesUTF8(text) + 1;
+      const pointer = module._malloc(size);
+      module.stringToUTF8(text, pointer, size);
+      return pointer;
+    });
+    const ran = await module.ccall('page_run', 'number', ['number', 'number', 'number'], texts,
+                                   { async: true });
+    texts.forEach((pointer) => module._free(pointer));
+    return {
+      type: 'ended',
+      ran: ran === 0,
+      message: module.ccall('page_message', 'string', [], []),
+      errorlevel: module._page_errorlevel(),
+      meaning: module.ccall('page_errorlevel_meaning', 'string', [], []),
+    };
+  }
+
   self.onmessage = async (event) => {
     const message = event.data;
     if (message.type === 'key' && keyWaiter) {
@@ -72,17 +93,13 @@ function workerMain() {
       stopAsked = true;
       answerWait(-1);
     } else if (message.type === 'run') {
-      const module = await ready;
-      const ran = await module.ccall('page_run', 'number', ['string', 'string', 'string'],
-                                     [message.machine, message.path, message.tail],
-                                     { async: true });
-      postMessage({
-        type: 'ended',
-        ran: ran === 0,
-        message: module.ccall('page_message', 'string', [], []),
-        errorlevel: module._page_errorlevel(),
-        meaning: module.ccall('page_errorlevel_meaning', 'string', [], []),
-      });
+      try {
+        postMessage(await run(await ready, message));
+      } catch (error) {
+        // A fault of the page's own, not the program's: said, never hidden.
+        postMessage({ type: 'ended', ran: false, errorlevel: -1,
+                      message: `The page failed while it ran the program: ${error}` });
+      }
     }
   };
 }

@@ -157,6 +157,22 @@ async function checkRun(opts, page, name) {
   assert.match(shown.ending, new RegExp(`^Errorlevel ${sim.status}: \\S`));
 }
 
+// A machine file far larger than any stack: a healthy machine under a
+// comment of several megabytes runs as it does in veldor-sim.
+async function checkLargeMachine(opts, page) {
+  const healthy = fs.readFileSync(path.join(opts.machines, 'healthy.toml'), 'latin1');
+  const large = `# ${'a long comment '.repeat(400000)}\n${healthy}`;
+  await page.select('#machine', 'healthy');
+  await page.$eval('#machine-text', (box, text) => { box.value = text; }, large);
+  await page.click('#run');
+  assert.strictEqual(await waitForState(page, ['key-wait', 'ended']), 'key-wait');
+  const file = path.join(opts.work, 'large.toml');
+  fs.writeFileSync(file, large);
+  const png = path.join(opts.work, 'large.png');
+  veldorSim(opts, { machine: file, tail: FOUR_DRIVES, keys: '', png });
+  samePicture(await canvasPixels(page), png, 'the large machine file');
+}
+
 // The blinking cells of the default run's key wait: in the dark phase they
 // show only their background, and every other cell stays as in the picture.
 async function checkBlink(opts, page) {
@@ -315,7 +331,10 @@ async function main() {
   const opts = options();
   if (opts.case === 'size') return checkSize(opts);
   if (opts.case === 'server') return checkServer(opts);
-  const checks = { blink: checkBlink, 'broken-machine': checkBrokenMachine, stop: checkStop };
+  const checks = {
+    blink: checkBlink, 'broken-machine': checkBrokenMachine, 'large-machine': checkLargeMachine,
+    stop: checkStop,
+  };
   const check = RUNS[opts.case] ? (page) => checkRun(opts, page, opts.case)
     : checks[opts.case] ? (page) => checks[opts.case](opts, page)
       : null;
