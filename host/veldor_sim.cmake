@@ -24,6 +24,7 @@ add_executable(veldor-sim
   ${CMAKE_CURRENT_LIST_DIR}/psf_font_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/png_picture.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dumps.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/word_wrap.cpp
   ${VELDOR_HOST_SHARED_SOURCES})
 target_link_libraries(veldor-sim PRIVATE veldor_runner ${VELDOR_TOML_TARGET} PNG::PNG ZLIB::ZLIB)
 target_compile_definitions(veldor-sim PRIVATE
