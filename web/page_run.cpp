@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/machine_file.h"
 #include "host/runner.h"
@@ -29,10 +30,11 @@ std::unique_ptr<sim::Pc> pc;
 std::vector<uint8_t> page_shown;
 size_t output_shown = 0;
 
-// The page, handed the 4000 bytes of the screen, its mode and the standard
-// output so far.
-EM_JS(void, page_show, (const uint8_t* page, int mode, const char* output, int output_length), {
-  Module.showScreen(HEAPU8.slice(page, page + 4000), mode,
+// The page, handed the bytes of the screen, its mode and the standard output
+// so far.
+EM_JS(void, page_show, (const uint8_t* page, int page_length, int mode, const char* output,
+                        int output_length), {
+  Module.showScreen(HEAPU8.slice(page, page + page_length), mode,
                     HEAPU8.slice(output, output + output_length));
 });
 
@@ -45,8 +47,8 @@ void show_when_changed() {
   if (page == page_shown && output.size() == output_shown) return;
   page_shown = std::move(page);
   output_shown = output.size();
-  page_show(page_shown.data(), pc->screen().mode(), output.data(),
-            static_cast<int>(output.size()));
+  page_show(page_shown.data(), static_cast<int>(page_shown.size()), pc->screen().mode(),
+            output.data(), static_cast<int>(output.size()));
 }
 
 void say_ending(const RunResult& result) {
