@@ -225,6 +225,7 @@ function pageMain() {
     } else if (message.type === 'key-wait') {
       waitingForKey = true;
       document.body.dataset.state = 'key-wait';
+      setEnding('The program waits for a key.', false);
     } else if (message.type === 'ended') {
       if (message.ran && message.errorlevel >= 0) {
         setEnding('Errorlevel ' + message.errorlevel + ': ' + message.meaning + '.', false);
@@ -304,6 +305,7 @@ function pageMain() {
     if (!waitingForKey) return;
     waitingForKey = false;
     document.body.dataset.state = 'running';
+    setEnding('', false);
     worker.postMessage({ type: 'key', codes });
   });
 
