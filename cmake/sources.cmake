@@ -58,6 +58,7 @@ set(VELDOR_DOS_PLATFORM_SOURCES
   ${VELDOR_SOURCE_ROOT}/platform/dos/dos_system.cpp
   ${VELDOR_SOURCE_ROOT}/platform/dos/hardware_access.cpp
   ${VELDOR_SOURCE_ROOT}/platform/dos/interrupt_call.S
+  ${VELDOR_SOURCE_ROOT}/platform/dos/keyboard_buffer.cpp
   ${VELDOR_SOURCE_ROOT}/platform/dos/memory_blocks.cpp
   ${VELDOR_SOURCE_ROOT}/platform/dos/processor_check.S
   ${VELDOR_SOURCE_ROOT}/platform/dos/start.S

@@ -263,6 +263,8 @@ int run(const Options& options) {
   if (options.redirect_file) {
     pc->redirect_output();
   }
+  if (options.type_ahead) pc->type_ahead(*options.type_ahead);
+  if (options.type_during_poll) pc->type_during_poll(*options.type_during_poll);
   Console console;
   if (!connect_console(*pc, options, console)) {
     return status_unless_signalled(kStatusHostFailure);

@@ -69,7 +69,10 @@ void give_verdict() {
 }
 
 // ENTER ends the wait; the first SPACE blanks the screen, the second ends it.
+// A key typed before the wait (while the PC started, or during a long park)
+// could end it before the user has seen the outcome: those are dropped.
 void wait_for_enter() {
+  bios_flush_keyboard();
   while (run_state.key != kKeyEnter) {
     run_state.key = static_cast<int8_t>(console_read_key());
     if (run_state.key == kKeySpace) {
@@ -86,6 +89,7 @@ void wait_for_enter() {
 // Both paths give the exit status and leave the closing screen to the caller.
 uint8_t parking_path(int argument_count, char** arguments) {
   const bool all_valid = handle_arguments(argument_count, arguments);
+  report_left_out_disks();
   give_verdict();
   wait_for_enter();
   restore_cursor();
@@ -100,6 +104,7 @@ uint8_t parking_path(int argument_count, char** arguments) {
 uint8_t usage_path() {
   restore_cursor();
   show_usage();
+  bios_flush_keyboard();
   console_read_key();
   return kExitAllParked;
 }
@@ -111,9 +116,11 @@ int veldor_main(int argument_count, char** arguments) {
   // picture or port.
   const uint8_t dos_major = refuse_under_multitasker();
   flush_disk_caches(dos_major);
+  // /A parks even when every disk it found is left out: each counts.
+  bool parks = argument_count > 1;
   switch (command_line_kind(argument_count, arguments)) {
     case kCommandHelp:
-      argument_count = 1;
+      parks = false;
       break;
     case kCommandListDrives:
       return list_drives();
@@ -122,6 +129,7 @@ int veldor_main(int argument_count, char** arguments) {
       if (argument_count == 0) {
         return report_no_disk();
       }
+      parks = true;
       break;
     default:
       break;
@@ -133,8 +141,7 @@ int veldor_main(int argument_count, char** arguments) {
   console_clear();
   show_image(kStatusScreenImage);
   console_goto(1, kMessageLineRow);
-  const uint8_t status =
-      argument_count > 1 ? parking_path(argument_count, arguments) : usage_path();
+  const uint8_t status = parks ? parking_path(argument_count, arguments) : usage_path();
   show_image(kClosingScreenImage);
   console_goto(1, kPromptRow);
   return status;

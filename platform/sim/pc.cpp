@@ -121,8 +121,29 @@ void Pc::type_key_without_character(uint8_t scan_code) {
   keys_.push_back(scan_code);
 }
 
+void Pc::type_ahead(const std::string& codes) {
+  keyboard_buffer_.insert(keyboard_buffer_.end(), codes.begin(), codes.end());
+}
+
+void Pc::type_during_poll(const std::string& codes) { keys_during_poll_ += codes; }
+
+void Pc::keys_after_poll() {
+  type_ahead(keys_during_poll_);
+  keys_during_poll_.clear();
+}
+
+void Pc::flush_keyboard() {
+  keyboard_buffer_.clear();
+  keys_during_poll_.clear();
+}
+
 uint8_t Pc::read_key() {
   begin_access();
+  if (!keyboard_buffer_.empty()) {
+    const uint8_t code = keyboard_buffer_.front();
+    keyboard_buffer_.pop_front();
+    return code;
+  }
   if (keys_.empty()) {
     uint8_t code = 0;
     const bool got = key_source && key_source(code);

@@ -104,11 +104,23 @@ class Pc {
   uint64_t bios_wait_microseconds() const { return bios_wait_microseconds_; }
 
   // Keyboard: codes in order. A key without a character is 0 then its scan
-  // code. When the queue is empty the source is asked for one more.
+  // code. type() gives the keys pressed while the program waits for one:
+  // when they run out the source is asked for one more. Keys typed earlier
+  // wait in the BIOS keyboard buffer, which a read empties first:
+  // type_ahead() puts them there now (before the program starts, say),
+  // type_during_poll() once the program's first poll of a drive's status
+  // (two or more reads that give the same byte) is over.
   void type(const std::string& codes);
   void type_key_without_character(uint8_t scan_code);
+  void type_ahead(const std::string& codes);
+  void type_during_poll(const std::string& codes);
   std::function<bool(uint8_t& code)> key_source;
   uint8_t read_key();
+  // Empties the BIOS keyboard buffer; keys still to come during a poll were
+  // typed before this too, and go with it. The keys of type() and of the
+  // source are not in the buffer: each is read when the program waits.
+  void flush_keyboard();
+  size_t keys_in_buffer() const { return keyboard_buffer_.size(); }
 
   // Standard output: the console, or a file as with "> FILE" under DOS.
   void redirect_output() { redirected_ = true; }
@@ -155,9 +167,11 @@ class Pc {
       status_run_.drive->take_reads(status_run_.taken);
       trace_.extend_open_entry(status_run_.taken);
       status_run_.taken = 0;
+      keys_after_poll();
     }
     status_run_.limit.store(0, std::memory_order_relaxed);
   }
+  void keys_after_poll();
   // The one way in of every access but the short way of port_in: the
   // pending status reads go to their drive and the trace, and a stop asked
   // for takes effect, before the access does anything.
@@ -195,6 +209,8 @@ class Pc {
   uint64_t bios_waits_ = 0;
   uint64_t bios_wait_microseconds_ = 0;
   std::deque<uint8_t> keys_;
+  std::deque<uint8_t> keyboard_buffer_;
+  std::string keys_during_poll_;
   std::atomic<bool> interrupted_{false};
   static_assert(std::atomic<uint64_t>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
                 "a signal handler may store to them");

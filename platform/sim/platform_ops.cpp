@@ -33,6 +33,7 @@ void bios_set_cursor_shape(uint8_t start_line, uint8_t end_line) {
 }
 
 void bios_wait_us(uint32_t microseconds) { pc().bios_wait(microseconds); }
+void bios_flush_keyboard() { pc().flush_keyboard(); }
 
 VELDOR_SIM_HOT uint8_t port_in(uint16_t port) { return sim::Pc::current()->port_in(port); }
 uint16_t port_in_word(uint16_t port) { return pc().port_in_word(port); }

@@ -244,6 +244,62 @@ TEST_F(RunFlowTest, EnterOrTheSecondSpaceEndsTheKeyWaitAndTheRestStay) {
   }
 }
 
+TEST(KeysTypedAhead, AreDroppedWhenTheWaitBegins) {
+  // A drive that fails after a long busy poll: the outcome that an early key
+  // would hide.
+  sim::MachineConfig slow_failure = sim::default_machine();
+  slow_failure.primary.master.busy_reads = 100000;
+  slow_failure.primary.master.fault = sim::Fault::Error;
+  slow_failure.primary.master.error = 0x04;
+  const struct {
+    const char* name;
+    std::string ahead;
+    std::string during_poll;
+    Arguments arguments;
+    int row;  // the row that shows the outcome at the wait
+    const char* shown;
+  } cases[] = {
+      {"ENTER before the start", "\r", "", {"p21024"}, 12, "1024"},
+      {"two SPACEs before the start", "  ", "", {"p21024"}, 12, "1024"},
+      {"ENTER during the poll", "", "\r", {"p11024"}, 11, "SEEK ERROR! NOT PARKED!"},
+      {"keys at both times", " x", " \r", {"p11024"}, 11, "SEEK ERROR! NOT PARKED!"},
+      {"a key before the usage", "x", "", {}, 25, "Press any key to continue..."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim::Pc pc(slow_failure);
+    pc.type_ahead(c.ahead);
+    pc.type_during_poll(c.during_poll);
+    EXPECT_EQ(run_program(pc, c.arguments).ending, sim::Unwind::KeysExhausted) << "still waiting";
+    const std::string row = row_text(pc.screen(), c.row);
+    EXPECT_NE(row.find(c.shown), std::string::npos) << row;
+    EXPECT_EQ(pc.keys_in_buffer(), 0U);
+    // The key pressed at the wait ends it; nothing else differs from a run
+    // without the early keys.
+    sim::Pc early(slow_failure);
+    early.type_ahead(c.ahead);
+    early.type_during_poll(c.during_poll);
+    early.type("\r");
+    sim::Pc plain(slow_failure);
+    plain.type("\r");
+    const RunResult ended = run_program(early, c.arguments);
+    EXPECT_EQ(ended.ending, sim::Unwind::None);
+    EXPECT_EQ(ended.exit_status, run_program(plain, c.arguments).exit_status);
+    EXPECT_TRUE(early.screen().page() == plain.screen().page());
+    early.flush_status_reads();
+    plain.flush_status_reads();
+    EXPECT_EQ(early.trace().lines(), plain.trace().lines());
+  }
+}
+
+TEST(KeysTypedAhead, AListingReadsNoKeyAndLeavesThemForDos) {
+  sim::Pc pc;
+  pc.redirect_output();
+  pc.type_ahead("ab");
+  EXPECT_EQ(run_program(pc, {"/I"}).exit_status, 0);
+  EXPECT_EQ(pc.keys_in_buffer(), 2U);
+}
+
 TEST_F(RunFlowTest, TheFirstSpaceBlanksTheScreenInTheConsoleAttribute) {
   sim::MachineConfig machine = sim::default_machine();
   machine.video.attribute = 0x9F;
@@ -392,6 +448,41 @@ TEST_F(RunFlowTest, AProcessorOlderThanA386GetsOneLineAndErrorlevel4) {
   EXPECT_EQ(run_program(redirected, {"p11024"}).exit_status, 4);
   EXPECT_EQ(redirected.redirected_text(), message + "\r\n") << "DOS prints it to handle 1";
   EXPECT_EQ(row_text(redirected.screen(), 1), "");
+}
+
+TEST_F(RunFlowTest, ANulInTheTailIsReadAsAnyOtherCharacterOfItsWord) {
+  const std::string nul(1, '\0');
+  const struct {
+    std::string tail;
+    int exit_status;
+    int seeks;
+  } cases[] = {
+      // One word of 13 characters: refused whole, nothing parked.
+      {"p11024" + nul + "s21024", 2, 0},
+      {"p11024" + nul + nul, 2, 0},
+      {nul + "p110240", 2, 0},
+      // Up to 7 characters the rules of each position hold, as for an x.
+      {"p11024" + nul, 0, 1},     // the cylinder ends at the first non-digit
+      {"p" + nul + "1024", 0, 1},  // the NUL chooses no drive
+      {"p1" + nul + "1024", 2, 0},  // no digits in the cylinder
+      {"/A" + nul, 2, 0},           // no switch: /A and a third character
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.exit_status);
+    run({}, "");
+    pc().type("\r");
+    const RunResult result = run_program_with_tail(pc(), c.tail);
+    EXPECT_EQ(result.exit_status, c.exit_status);
+    pc().flush_status_reads();
+    int seeks = 0;
+    for (const std::string& line : pc().trace().lines()) {
+      seeks += line == "out 0x1F7 0x70" || line == "out 0x177 0x70";
+    }
+    EXPECT_EQ(seeks, c.seeks);
+  }
+  run({}, "");
+  run_program_with_tail(pc(), "p11024" + nul + "s21024");
+  EXPECT_EQ(row_text(screen(), 24), "invalid argument p11024\xFFs21024");
 }
 
 TEST_F(RunFlowTest, AQuotedArgumentWithBlanksReadsItsNumberPastThem) {
