@@ -12,18 +12,17 @@ constexpr uint8_t kDeviceInformation = 0x44;
 constexpr uint8_t kGetInformation = 0x00;
 constexpr uint8_t kExit = 0x4C;
 constexpr uint16_t kStandardOutput = 1;
+constexpr uint16_t kIsCharacterDevice = 0x80;
 
 }  // namespace
 
-uint16_t handle1_device_information() {
+bool handle1_is_character_device() {
   Registers& r = interrupt_registers;
   r.ax = register_pair(kDeviceInformation, kGetInformation);
   r.bx = kStandardOutput;
-  // A DOS that refuses the call leaves DX as it was: then the output stays
-  // unbuffered and as on the console, with nothing held back or added.
-  r.dx = kDeviceConsole;
   call_dos_services();
-  return r.dx;
+  // Should DOS not answer, the output stays unbuffered: nothing is held back.
+  return r.carry || (r.dx & kIsCharacterDevice) != 0;
 }
 
 void handle1_write(const char* bytes, uint16_t count) {
@@ -45,7 +44,7 @@ uint8_t console_read_key() {
 }
 
 void program_exit(uint8_t status) {
-  standard_output_close();
+  standard_output_flush();
   Registers& r = interrupt_registers;
   r.ax = register_pair(kExit, status);
   call_dos_services();

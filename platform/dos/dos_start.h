@@ -2,11 +2,8 @@
 // code runs.
 #pragma once
 
-#include <stdint.h>
-
 // Takes the text mode, the column count and the console text attribute from
 // the BIOS.
 void console_start();
-// DOS's device information word for handle 1 (standard_output.h), or that
-// of the console when DOS does not answer.
-uint16_t handle1_device_information();
+// Whether handle 1 is a character device (the console) rather than a file.
+bool handle1_is_character_device();
