@@ -19,8 +19,10 @@ set(VELDOR_CORE_SOURCES
   ${VELDOR_SOURCE_ROOT}/run/video_target.cpp
   ${VELDOR_SOURCE_ROOT}/screens/closing_screen.cpp
   ${VELDOR_SOURCE_ROOT}/screens/status_screen.cpp
+  ${VELDOR_SOURCE_ROOT}/parking/bios_disk_table.cpp
   ${VELDOR_SOURCE_ROOT}/parking/check_result.cpp
   ${VELDOR_SOURCE_ROOT}/parking/drive_description.cpp
+  ${VELDOR_SOURCE_ROOT}/parking/drive_kind.cpp
   ${VELDOR_SOURCE_ROOT}/parking/drive_state.cpp
   ${VELDOR_SOURCE_ROOT}/parking/identify_drive.cpp
   ${VELDOR_SOURCE_ROOT}/parking/message_line.cpp
@@ -41,6 +43,7 @@ set(VELDOR_PLATFORM_SHARED_SOURCES
 set(VELDOR_SIM_SOURCES
   ${VELDOR_SOURCE_ROOT}/platform/sim/ata_channel.cpp
   ${VELDOR_SOURCE_ROOT}/platform/sim/ata_drive.cpp
+  ${VELDOR_SOURCE_ROOT}/platform/sim/bios_memory.cpp
   ${VELDOR_SOURCE_ROOT}/platform/sim/dos_answers.cpp
   ${VELDOR_SOURCE_ROOT}/platform/sim/pc.cpp
   ${VELDOR_SOURCE_ROOT}/platform/sim/platform_ops.cpp

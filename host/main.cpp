@@ -20,6 +20,7 @@
 #include "host/terminal_screen.h"
 #include "host/terminal_session.h"
 #include "host/terminal_size.h"
+#include "host/word_wrap.h"
 #include "run/exit_status.h"
 
 namespace {
@@ -40,8 +41,14 @@ constexpr int kStatusInterrupted = ending_signals::kEscapeKeyStatus;
 
 constexpr TerminalSize kScreenSize{TerminalScreen::kColumnsNeeded, TerminalScreen::kRowsNeeded};
 
+// On a terminal the message is broken into lines between its words.
 void complain(const std::string& message) {
-  std::fprintf(stderr, "veldor-sim: %s\n", message.c_str());
+  std::string text = "veldor-sim: " + message;
+  TerminalSize size;
+  if (isatty(STDERR_FILENO) == 1 && read_terminal_size(STDERR_FILENO, size)) {
+    text = wrap_words(text, size.columns, "\n");
+  }
+  std::fprintf(stderr, "%s\n", text.c_str());
 }
 
 // Where the keys come from and where the screen goes.
@@ -146,7 +153,13 @@ bool connect_console(sim::Pc& pc, const Options& options, Console& console) {
 
 void disconnect_console(sim::Pc& pc, Console& console) {
   pc.screen().on_change = nullptr;
-  if (console.screen) console.screen->draw();
+  if (console.screen) {
+    console.screen->draw();
+    // A terminal that grew when asked shrinks again after the farewell.
+    if (console.size_back.empty()) {
+      terminal_session::set_farewell(console.screen->farewell_at_end());
+    }
+  }
   if (console.drawing || console.raw_keyboard) terminal_session::end();
 }
 
@@ -259,7 +272,9 @@ int run(const Options& options) {
   const RunResult result = options.tail ? run_program_with_tail(*pc, *options.tail)
                                         : run_program(*pc, options.arguments);
   disconnect_console(*pc, console);
-  if (!console.drawing) print_final_text(pc->screen());
+  // A window made too small for the picture while the program ran gets its
+  // text, as one that was too small from the start.
+  if (!console.drawing || !console.screen->fitted()) print_final_text(pc->screen());
   const bool written = leave_results(*pc, result, options, font);
   switch (result.ending) {
     case sim::Unwind::KeysExhausted:

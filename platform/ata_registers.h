@@ -63,8 +63,18 @@ constexpr uint16_t kIdentifyValidity = 53;  // bit 0 set: words 54 to 58 hold
 constexpr uint16_t kIdentifyCurrentCylinders = 54;  // the current translation
 constexpr uint16_t kIdentifyCurrentHeads = 55;
 constexpr uint16_t kIdentifyCurrentSectors = 56;
+constexpr uint16_t kIdentifySectorTotal = 60;  // 2 words, low word first
+constexpr uint16_t kIdentifyCommandSets = 83;   // valid when bits 15-14 are 01b
+constexpr uint16_t kIdentifySectorTotal48 = 100;  // 4 words, low word first
+constexpr uint16_t kIdentifyRotationRate = 217;
 constexpr uint16_t kConfigurationNotAta = 0x8000;
+constexpr uint16_t kConfigurationCompactFlash = 0x848A;  // a CompactFlash card
 constexpr uint16_t kValidityCurrentGeometry = 0x0001;
+constexpr uint16_t kCommandSetsValidMask = 0xC000;
+constexpr uint16_t kCommandSetsValid = 0x4000;
+constexpr uint16_t kCommandSetCompactFlash = 0x0004;
+constexpr uint16_t kCommandSet48BitAddress = 0x0400;
+constexpr uint16_t kRotationRateNone = 0x0001;  // solid state: nothing rotates
 
 // Bits 7 and 5 of the drive/head byte are always set; bit 4 picks the slave.
 constexpr uint8_t kDriveHeadFixedBits = 0xA0;

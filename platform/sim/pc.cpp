@@ -8,7 +8,8 @@ Pc::Pc(const MachineConfig& config)
     : config_(config),
       screen_(config.video),
       primary_(config.primary),
-      secondary_(config.secondary) {}
+      secondary_(config.secondary),
+      memory_(config.bios) {}
 
 Pc::~Pc() {
   if (current_ == this) {

@@ -13,6 +13,7 @@
 
 #include "platform/ata_registers.h"
 #include "platform/sim/ata_channel.h"
+#include "platform/sim/bios_memory.h"
 #include "platform/sim/dos_answers.h"
 #include "platform/sim/hot_path.h"
 #include "platform/sim/machine_config.h"
@@ -97,6 +98,9 @@ class Pc {
   // anything at all.
   std::function<CallRegisters(uint8_t interrupt, CallRegisters in, CallRegisters modelled)>
       interrupt_answer;
+
+  // A byte of memory, as the BIOS left it; reading it touches no port.
+  uint8_t memory_read(uint16_t segment, uint16_t offset) const { return memory_.read(segment, offset); }
 
   // BIOS pauses.
   void bios_wait(uint32_t microseconds);
@@ -203,6 +207,7 @@ class Pc {
   Screen screen_;
   AtaChannel primary_;
   AtaChannel secondary_;
+  BiosMemory memory_;
   Trace trace_;
   SafetyInvariants safety_;
   StatusRun status_run_;

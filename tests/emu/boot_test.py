@@ -49,11 +49,19 @@ WAIT_SECONDS = 60
 QUIET_SECONDS = 2           # how long the disk trace must stay still after the end
 DEFAULT_TAIL = " /A"        # what a missing or blank argument file gives
 SEEK = 0x70
+# The bytes of each floppy controller command, by its low five bits (the
+# upper three are options), as the BIOS writes them to the data register.
+FDC_COMMAND_BYTES = {0x02: 9, 0x03: 3, 0x04: 2, 0x05: 9, 0x06: 9, 0x07: 2, 0x08: 1, 0x09: 9,
+                     0x0A: 2, 0x0C: 9, 0x0D: 6, 0x0E: 1, 0x0F: 3, 0x10: 1, 0x11: 9, 0x12: 2,
+                     0x13: 4, 0x14: 1, 0x16: 9, 0x18: 1, 0x19: 9, 0x1D: 9}
+FDC_READ_DATA = 0x06
 
-# The line the start-up writes under the program's screen, by errorlevel.
+# The lines the start-up writes under the program's screen, by errorlevel.
 ENDING_LINES = {
     EXIT_ALL_PARKED: "All drives are parked. Switch the PC off now.",
-    EXIT_NOT_ALL_PARKED: "Not all drives are parked: see above. You may switch the PC off.",
+    EXIT_NOT_ALL_PARKED: ("Not every drive was parked. You may switch the PC off.\r\n"
+                          "To see which, boot again and read the screen before pressing ENTER,\r\n"
+                          "or put /I in VELDOR.ARG."),
     EXIT_INVALID_ARGUMENT: "VELDOR.ARG holds an invalid argument. Nothing was parked.",
     EXIT_NO_CONTROLLER: "No IDE controller was found. Nothing was parked.",
     EXIT_OLD_PROCESSOR: "This processor is too old for VELDOR. Nothing was parked.",
@@ -87,7 +95,7 @@ class BootCase:
     machine: str            # machines/<machine>.toml
     drives: list            # as emu.Drive.parse takes them
     arguments: object       # the argument file's bytes, None for no file, KEEP for the release's
-    tail: str = DEFAULT_TAIL  # the command tail the program must get
+    tail: str = DEFAULT_TAIL  # the command tail the program must get (bytes: veldor-sim's)
     fault: str = None       # the start-up's message, when it never runs the program
     program: object = KEEP  # VELDOR.COM: the release's, None for none, a test program's source, or bytes
     shows: list = None      # (row, text) for a test program, in place of veldor-sim's screens
@@ -98,13 +106,22 @@ class BootCase:
     parked: list = None     # (column, row, text) on the emulator's status screen at the key wait
     parks: bool = True      # False: a listing or the usage, which must write no SEEK
     status: int = None      # the errorlevel the run must end with, where the case is about it
+    reads_at_most: int = None  # BIOS floppy reads the boot code may make, where the case is about it
+    keys: list = None       # QEMU key names typed once the first row of shows is on the screen
+    program_cluster: int = None  # VELDOR.COM moved to lie from this cluster on
+    stack_in_load_area: bool = False  # the boot sector entered by preboot.asm's
     keys_while_starting: bool = False  # ENTER pressed while the PC starts, before the program runs
 
 
 CASES = [
+    # The release's floppy as it is: the boot code reads it in 6 BIOS calls.
     BootCase("qemu_boot_four_disks", "qemu-four-disks", FOUR_DISKS, KEEP,
-             parked=PARKED_AT_LAST_CYLINDER),
+             parked=PARKED_AT_LAST_CYLINDER, reads_at_most=6),
     BootCase("qemu_boot_two_disks", "qemu-two-disks", TWO_DISKS, KEEP),
+    # The boot sector entered with the stack pointer where it loads the
+    # start-up to: it sets its own stack first.
+    BootCase("qemu_boot_stack_in_the_load_area", "qemu-two-disks", TWO_DISKS, KEEP,
+             stack_in_load_area=True),
     BootCase("qemu_boot_one_disk", "qemu-primary-master", ONE_DISK, KEEP),
     BootCase("qemu_boot_no_disks", "qemu-no-disks", [], KEEP),
     BootCase("qemu_boot_cylinders_of_its_own", "qemu-two-disks", TWO_DISKS,
@@ -149,22 +166,58 @@ CASES = [
     # by itself: drive 1 parked, then no secondary controller.
     BootCase("bochs_boot_small_disk", "bochs-small-disk", ["primary.master=disk:20"],
              b"p110 s1820\r\n", tail=" p110 s1820", emulator="bochs"),
-    # A cluster beyond the last track: the BIOS cannot read it, however often
-    # it tries. Cluster 0 for a file with bytes in it: a damaged file system.
+    # A cluster beyond the last track, which the table still has an entry for
+    # (its 9 sectors hold 3,072; the whole floppy has 2,880 sectors): the BIOS
+    # cannot read it, however often it tries. Cluster 0 for a file with bytes
+    # in it, or a cluster beyond the table: a damaged file system.
     BootCase("qemu_boot_read_error", "qemu-four-disks", FOUR_DISKS, KEEP, fault=READ_ERROR,
-             first_cluster=0xFEF, fault_row=2),
+             first_cluster=3000, fault_row=2),
     BootCase("qemu_boot_damaged_file_system", "qemu-four-disks", FOUR_DISKS, KEEP, fault=DAMAGED,
              first_cluster=0, fault_row=2),
+    # The chain of VELDOR.COM from cluster 340 on: the entry of cluster 341
+    # spans the table's first two sectors, and the rest lie in the second.
+    BootCase("qemu_boot_table_beyond_its_first_sector", "qemu-four-disks", FOUR_DISKS, KEEP,
+             program_cluster=340),
+    BootCase("qemu_boot_cluster_beyond_the_table", "qemu-four-disks", FOUR_DISKS, KEEP,
+             fault=DAMAGED, first_cluster=0xFEF, fault_row=2),
     # The largest program the start-up loads fills its segment to 0xF100.
     BootCase("qemu_boot_program_too_large", "qemu-four-disks", FOUR_DISKS, KEEP,
              fault=PROGRAM_TOO_LARGE, program=b"\xeb\xfe" * (0xF000 // 2) + b"\x90"),
     # The DOS calls that tell the system get plain DOS 5.00's answers, and the
     # multiplex calls no answer; a function nobody serves gets the DOS error
     # answer; an errorlevel VELDOR never gives its own line.
+    # A key without a character gives 0, then its scan code. The line goes
+    # below the row of blue blanks the program leaves.
     BootCase("qemu_boot_dos_services", "qemu-four-disks", FOUR_DISKS, KEEP, program="dosprobe.asm",
              shows=[(1, "30 0005 0000 0000 |3306 0005 0000 |0D|1600 1600 |4680 4680 |4A10 4A10 0001"),
-                    (2, "FF 1 0001"),
-                    (3, "VELDOR ended with an errorlevel it does not give.")]),
+                    (2, "FF 1 0001 |40 1 0006 |09 0007"),
+                    (3, "tail 03 20 2F 41 0D"),
+                    (4, "keys 00 3B 61"),
+                    (5, ""),
+                    (8, "VELDOR ended with an errorlevel it does not give.")],
+             keys=["f1", "a"]),
+    # A drive named that is not there: errorlevel 1, whose lines say how to
+    # see which drive, since the status screen is gone.
+    BootCase("qemu_boot_not_all_parked", "qemu-primary-master", ONE_DISK, b"p180 p280\r\n",
+             tail=" p180 p280", status=EXIT_NOT_ALL_PARKED),
+    # The line as the program gets it: a UTF-8 byte-order mark in front is
+    # dropped, a NUL goes to the program as any other byte.
+    BootCase("qemu_boot_byte_order_mark", "qemu-primary-master", ONE_DISK,
+             b"\xef\xbb\xbfp180\r\n", tail=" p180"),
+    BootCase("qemu_boot_byte_order_mark_alone", "qemu-primary-master", ONE_DISK,
+             b"\xef\xbb\xbf\r\n"),
+    # VELDOR takes the NUL as a byte of its word, which is then too long:
+    # errorlevel 2. veldor-sim's command line cannot hold a NUL; the byte FFh
+    # that VELDOR keeps in its place stands there.
+    BootCase("qemu_boot_nul_in_argument", "qemu-four-disks", FOUR_DISKS, b"p11024\0s21024\r\n",
+             tail=b" p11024\xffs21024", status=EXIT_INVALID_ARGUMENT),
+    BootCase("qemu_boot_nul_in_line", "qemu-four-disks", FOUR_DISKS, b"\xef\xbb\xbfp11024\0s21024\r\n",
+             program="dosprobe.asm",
+             shows=[(3, "tail 0E 20 70 31 31 30 32 34 00 73 32 31 30 32 34 0D")]),
+    # A whole sector of argument file, its line closed by its last bytes.
+    *[BootCase(f"qemu_boot_full_sector_{name}", "qemu-primary-master", ONE_DISK,
+               b"p180".ljust(512 - len(end)) + end, tail=" p180")
+      for name, end in (("cr", b"\r"), ("cr_lf", b"\r\n"), ("lf", b"\n"), ("end_mark", b"\x1a"))],
 ]
 
 
@@ -279,6 +332,22 @@ class Layout:
                 pair = (pair & 0xF000) | value
             f.seek(at)
             f.write(pair.to_bytes(2, "little"))
+
+    def fat_entry(self, cluster):
+        with open(self.floppy, "rb") as f:
+            f.seek(self.fat + cluster * 3 // 2)
+            pair = int.from_bytes(f.read(2), "little")
+        return pair >> 4 if cluster & 1 else pair & 0xFFF
+
+    def chain(self, name):
+        """The clusters of the file name, as the first FAT links them."""
+        clusters = [self.first_cluster(name)]
+        while self.fat_entry(clusters[-1]) < 0xFF0:
+            clusters.append(self.fat_entry(clusters[-1]))
+        return clusters
+
+    def free_clusters_below(self, cluster):
+        return [free for free in range(2, cluster) if self.fat_entry(free) == 0]
 
 
 def damaged_floppy(name, fault, damage):
@@ -396,7 +465,12 @@ class Qemu:
             time.sleep(0.2)
 
     def press_enter(self):
-        self.command("send-key", keys=[{"type": "qcode", "data": "ret"}])
+        self.send_keys(["ret"])
+
+    def send_keys(self, names):
+        """Types the keys named (QEMU's key names), one after the other."""
+        for name in names:
+            self.command("send-key", keys=[{"type": "qcode", "data": name}])
 
     def disk_accesses(self):
         """How many IDE port accesses and floppy controller commands (bytes
@@ -418,6 +492,24 @@ class Qemu:
                 if floppy_read and line.startswith("ide_ioport_write") and "(Command)" in line:
                     commands.append(int(line.split("val ")[1].split(";")[0], 16))
         return commands
+
+    def floppy_reads(self):
+        """The floppy controller's READ DATA commands, in order, each as
+        (cylinder, head, first sector, last sector): one for each BIOS read
+        call, which reads from the first sector to the last of one track."""
+        with open(self.trace_path) as f:
+            values = [int(line.split("val ")[1], 16) for line in f
+                      if line.startswith("fdc_ioport_write") and "write reg 0x05" in line]
+        reads = []
+        at = 0
+        while at < len(values):
+            command = values[at] & 0x1F
+            if command not in FDC_COMMAND_BYTES:
+                raise emu.EmulatorError(f"floppy controller command {values[at]:#04x} unknown")
+            if command == FDC_READ_DATA:
+                reads.append(tuple(values[at + 2:at + 5]) + (values[at + 6],))
+            at += FDC_COMMAND_BYTES[command]
+        return reads
 
     def stop(self):
         try:
@@ -481,17 +573,45 @@ def mtools(*command):
 def set_first_cluster(floppy, name, cluster):
     """Writes cluster into the root directory entry of the file name (as the
     directory holds it, 11 characters)."""
+    patch(floppy, Layout(floppy).entry(name) + 26, cluster.to_bytes(2, "little"))
+
+
+def move_program(floppy, cluster, workdir):
+    """Puts VELDOR.COM back onto the floppy from cluster on: a file fills the
+    free clusters below it while mtools copies VELDOR.COM, then goes."""
+    program = os.path.join(workdir, "VELDOR.COM")
+    filler = os.path.join(workdir, "FILLER.BIN")
+    mtools("mcopy", "-n", "-i", floppy, "::VELDOR.COM", program)
+    mtools("mdel", "-i", floppy, "::VELDOR.COM")
+    with open(filler, "wb") as out:
+        out.write(bytes(512 * len(Layout(floppy).free_clusters_below(cluster))))
+    mtools("mcopy", "-i", floppy, filler, "::FILLER.BIN")
+    mtools("mcopy", "-i", floppy, program, "::VELDOR.COM")
+    mtools("mdel", "-i", floppy, "::FILLER.BIN")
+    chain = Layout(floppy).chain(b"VELDOR  COM")
+    if chain != list(range(cluster, cluster + len(chain))):
+        raise emu.EmulatorError(f"mtools put VELDOR.COM on clusters {chain}, not from {cluster} on")
+
+
+PARAMETER_BLOCK = slice(3, 62)
+
+
+def enter_through_preboot(floppy, workdir):
+    """Puts preboot.asm in place of the floppy's boot sector, with the
+    floppy's parameter block, and the boot sector into the last sector."""
+    preboot = bytearray(emu.assemble(os.path.join(os.path.dirname(os.path.abspath(__file__)), "preboot.asm"),
+                                     os.path.join(workdir, "preboot.bin")))
     with open(floppy, "r+b") as f:
         boot = f.read(512)
-        reserved, fats, entries = (int.from_bytes(boot[14:16], "little"), boot[16],
-                                   int.from_bytes(boot[17:19], "little"))
-        per_fat = int.from_bytes(boot[22:24], "little")
-        root = (reserved + fats * per_fat) * 512
-        f.seek(root)
-        directory = f.read(entries * 32)
-        at = next(i for i in range(0, len(directory), 32) if directory[i:i + 11] == name)
-        f.seek(root + at + 26)
-        f.write(cluster.to_bytes(2, "little"))
+        preboot[PARAMETER_BLOCK] = boot[PARAMETER_BLOCK]
+        last = (int.from_bytes(boot[19:21], "little") - 1) * 512
+        f.seek(last)
+        if any(f.read(512)):
+            raise emu.EmulatorError("the floppy's last sector is in use")
+        f.seek(last)
+        f.write(boot)
+        f.seek(0)
+        f.write(preboot)
 
 
 def make_floppy(case, image, workdir):
@@ -518,8 +638,12 @@ def make_floppy(case, image, workdir):
             with open(program, "wb") as out:
                 out.write(check_value.sealed_program(assembled))
         mtools("mcopy", "-i", floppy, program, "::VELDOR.COM")
+    if case.program_cluster is not None:
+        move_program(floppy, case.program_cluster, workdir)
     if case.first_cluster is not None:
         set_first_cluster(floppy, b"VELDOR  COM", case.first_cluster)
+    if case.stack_in_load_area:
+        enter_through_preboot(floppy, workdir)
     if case.damage is not None:
         case.damage(floppy, program_of(image, workdir))
     return floppy
@@ -538,32 +662,39 @@ def row_text(screen, row):
     return scenarios.row_text(screen, row)
 
 
-def with_ending_line(screen, line):
-    """The screen with the line written, as the teletype writes it (characters
-    only, attributes kept), from the first column of the first row below the
-    last one that holds a character or a background colour; a screen full to
-    its last row moves up by one row first, the freed row blank in the last
-    row's attribute."""
+def with_ending_line(screen, text):
+    """The screen with the text written, as the teletype writes it (characters
+    only, attributes kept), a line (up to a CR LF) to a row from the first
+    column of the first row below the last one that holds a character or a
+    background colour. A line that would go below the last row moves the
+    screen up by one row first, the freed row blank in the attribute that the
+    last row has in its first column."""
     rows = [bytearray(screen[row * 160:(row + 1) * 160]) for row in range(25)]
     def blank(row):
         return all(row[c] in (0x20, 0) and row[c + 1] & 0x70 == 0 for c in range(0, 160, 2))
     below = 25
     while below and blank(rows[below - 1]):
         below -= 1
-    if below == 25:
-        last = rows[24]
-        rows = rows[1:] + [bytearray(b" " + bytes([last[1]])) * 80]
-        below = 24
-    for column, character in enumerate(line.encode("latin-1")):
-        rows[below][column * 2] = character
+    for line in text.split("\r\n"):
+        if below == 25:
+            rows = rows[1:] + [bytearray(b" " + bytes([rows[24][1]])) * 80]
+            below = 24
+        for column, character in enumerate(line.encode("latin-1")):
+            rows[below][column * 2] = character
+        below += 1
     return b"".join(bytes(row) for row in rows)
 
 
-def check_shown(check, qemu, shows):
-    """Each (row, text) on the screen; a row of None: on any row."""
+def check_shown(check, qemu, shows, keys=None):
+    """Each (row, text) on the screen; a row of None: on any row. The keys
+    are typed once the first shows."""
     def shows_text(screen, row, text):
         rows = range(25) if row is None else [row]
         return any(row_text(screen, at) == text for at in rows)
+    if keys:
+        row, text = shows[0]
+        qemu.wait_for_screen(lambda screen: shows_text(screen, row, text))
+        qemu.send_keys(keys)
     shown = qemu.wait_for_screen(lambda screen: all(shows_text(screen, row, text) for row, text in shows))
     for row, text in shows:
         check.expect(shows_text(shown, row, text),
@@ -613,6 +744,26 @@ def check_program_run(check, case, qemu, args, workdir):
     return final.status
 
 
+def check_floppy_reads(check, case, qemu, floppy):
+    """The boot code reads each sector it needs once, in runs that stay in a
+    track, in at most case.reads_at_most BIOS calls; it prints how many."""
+    with open(floppy, "rb") as f:
+        boot = f.read(512)
+    per_track, heads = int.from_bytes(boot[24:26], "little"), int.from_bytes(boot[26:28], "little")
+    reads = qemu.floppy_reads()[1:]     # the first: the BIOS's own read of the boot sector
+    sectors = []
+    for cylinder, head, first, last in reads:
+        check.expect(1 <= first <= last <= per_track, f"a read of sectors {first} to {last} of a track")
+        track = (cylinder * heads + head) * per_track
+        sectors += range(track + first - 1, track + last)
+    twice = sorted({sector for sector in sectors if sectors.count(sector) > 1})
+    check.expect(not twice, f"sectors read twice: {twice}")
+    if case.reads_at_most is not None:
+        print(f"     {case.name}: {len(reads)} BIOS floppy reads for {len(sectors)} sectors")
+        check.expect(len(reads) <= case.reads_at_most,
+                     f"{len(reads)} BIOS floppy reads, at most {case.reads_at_most} expected: {reads}")
+
+
 # When ENTER is pressed, in seconds after QEMU has started: the program
 # shows its status screen a fraction of a second after the start, and then
 # polls a missing drive for a few seconds before its key wait.
@@ -641,13 +792,14 @@ def check_case(case, args):
         if case.fault:
             check_fault(check, case, qemu)
         elif case.shows:
-            check_shown(check, qemu, case.shows)
+            check_shown(check, qemu, case.shows, case.keys)
         else:
             status = check_program_run(check, case, qemu, args, workdir)
             if not case.parks:
                 check.expect(SEEK not in qemu.ide_commands(), "a SEEK in the IDE trace")
             elif status == EXIT_ALL_PARKED:
                 check.expect(SEEK in qemu.ide_commands(), "no SEEK in the IDE trace")
+            check_floppy_reads(check, case, qemu, floppy)
     finally:
         qemu.stop()
     return check.failures

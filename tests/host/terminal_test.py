@@ -4,6 +4,7 @@ signal ends it from outside. Driven through a pseudo-terminal, and through
 tmux to see the picture as a terminal shows it."""
 
 import fcntl
+import itertools
 import json
 import os
 import re
@@ -684,6 +685,9 @@ class PseudoTerminal(unittest.TestCase):
         self.assertIn("the keys ran out", terminal.process.stderr.read().decode())
 
 
+TMUX_SERVER_NUMBERS = itertools.count(1)
+
+
 @unittest.skipUnless(shutil.which("tmux"), "tmux is not installed")
 class ShownInTmux(unittest.TestCase):
     """The terminal's own picture of the screen, against the text dump."""
@@ -691,9 +695,10 @@ class ShownInTmux(unittest.TestCase):
     def start(self, command, columns=80, rows=27):
         """`command` in a tmux window of its own; a list runs without a
         shell and the pane stays after it ends."""
-        # A server of its own for each test: one that is shutting down may
-        # still hold the name of the last one.
-        server = f"veldor-sim-test-{os.getpid()}-{self._testMethodName}"
+        # A server of its own for each window, also within one test: one
+        # that is shutting down may still hold the name of the last one. The
+        # name stays short, as a socket's path must.
+        server = f"veldor-sim-test-{os.getpid()}-{next(TMUX_SERVER_NUMBERS)}"
         self.tmux = ["tmux", "-L", server, "-f", "/dev/null"]
         words = [command] if isinstance(command, str) else command
         stay = [] if isinstance(command, str) else [";", "set-option", "remain-on-exit", "on"]
@@ -735,10 +740,53 @@ class ShownInTmux(unittest.TestCase):
         # tmux does not carry out the window-size request.
         self.start(f"{sim.SIM} p11024; echo ended $?; sleep 60", rows=24)
         rows = self.wait_for("ended 74")
-        message = "".join(row for row in rows if row.strip() != "ended 74")
-        for named in ("80x24", "80x25", "--png", "--dump-screen"):
+        # Broken into lines between words: joined by blanks, they read whole.
+        message = " ".join(row.strip() for row in rows if row.strip() not in ("", "ended 74"))
+        for named in ("80x24", "80x25", "Make the window larger, or give --png FILE or "
+                      "--dump-screen FILE to have the screen in a file."):
             self.assertIn(named, message)
         self.assertEqual(self.show("#{window_width}x#{window_height}"), "80x24")
+
+    def test_in_a_narrow_window_the_messages_break_between_words(self):
+        work = tempfile.TemporaryDirectory()
+        self.addCleanup(work.cleanup)
+        dump = os.path.join(work.name, "screen.bin")
+        self.start(f"{sim.SIM} --dump-screen {dump} p11024; echo ended $?; sleep 60", rows=24)
+        told = "the keys still reach the program: ENTER ends its wait after the reports, any key "
+        told += "after the usage text; Ctrl-] stops veldor-sim."
+        rows = self.wait_for(lambda rows: "stops veldor-sim." in " ".join(rows))
+        self.assertIn(told, " ".join(row.strip() for row in rows if row.strip()))
+        subprocess.run(self.tmux + ["send-keys", "Enter"], check=True)
+        self.wait_for("ended 0")
+
+    def test_in_a_window_of_25_rows_the_prompt_comes_below_the_last_line(self):
+        # The line below the picture would push its first row out of sight.
+        for arguments, keys in ((["/I"], ""), (sim.FOUR_DRIVES, "Enter")):
+            with self.subTest(arguments=arguments):
+                self.start(f"{sim.SIM} {' '.join(arguments)}; printf 'ended %s' $?; sleep 60",
+                           rows=25)
+                if keys:
+                    self.wait_for(LAST_REPORT)
+                    subprocess.run(self.tmux + ["send-keys", keys], check=True)
+                rows = self.wait_for("ended 0")
+                final = expected_text(arguments, "\\r")
+                last = max(at for at, row in enumerate(final) if row)
+                self.assertEqual([row.rstrip() for row in rows[:last + 1]], final[:last + 1])
+                self.assertEqual(rows[last + 1], "ended 0")
+                subprocess.run(self.tmux + ["kill-server"], capture_output=True)
+
+    def test_a_window_made_too_small_before_the_end_gets_the_final_screen_as_text(self):
+        # The shell's prompt, as printf leaves it: no line break after it.
+        self.start(f"{sim.SIM} p11024; printf 'ended %s' $?; sleep 60", rows=30)
+        self.wait_for("(ENTER) to return to DOS.")
+        subprocess.run(self.tmux + ["resize-window", "-x", "80", "-y", "20"], check=True)
+        self.wait_for("Enlarge the window.")
+        subprocess.run(self.tmux + ["send-keys", "Enter"], check=True)
+        rows = self.wait_for("ended 0")
+        shown = rows.index("ended 0")
+        self.assertGreater(shown, 15, "the closing screen, as much as leaves its first row in sight")
+        self.assertEqual([row.rstrip() for row in rows[:shown]],
+                         expected_text(["p11024"], "\\r")[:shown])
 
     def test_the_escape_key_stops_a_drive_that_stays_busy(self):
         work = tempfile.TemporaryDirectory()

@@ -87,11 +87,12 @@ def messages_in_sources(source: Path) -> list:
 
 
 def boot_messages(source: Path) -> list:
-    """Every text the floppy's boot code shows: the db lines of boot/ that
-    hold words, without their line breaks."""
+    """Every text the floppy's boot code shows, a line at a time: the
+    quoted texts of boot/ that end in a zero or a line break and hold
+    words."""
     texts = []
     for path in sorted((source / "boot").glob("*.inc")):
-        for line in re.findall(r'\bdb\s+(?:13,\s*10,\s*)?"([^"]+)",\s*0', path.read_text()):
+        for line in re.findall(r'"([^"]+)",\s*(?:0|13,\s*10)\b', path.read_text()):
             texts.append(line)
     return [text for text in texts if has_words(text) and " " in text]
 
