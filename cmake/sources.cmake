@@ -51,6 +51,18 @@ set(VELDOR_SIM_SOURCES
   ${VELDOR_SOURCE_ROOT}/platform/sim/screen.cpp
   ${VELDOR_SOURCE_ROOT}/platform/sim/trace.cpp)
 
+# The runner that loads the program onto a simulated PC.
+set(VELDOR_RUNNER_SOURCES ${VELDOR_SOURCE_ROOT}/host/runner.cpp)
+
+# Host code that veldor-sim and the web page share: the machine files and
+# the screen drawn as pixels.
+set(VELDOR_HOST_SHARED_SOURCES
+  ${VELDOR_SOURCE_ROOT}/host/machine_file.cpp
+  ${VELDOR_SOURCE_ROOT}/host/code_page_437.cpp
+  ${VELDOR_SOURCE_ROOT}/host/cell_look.cpp
+  ${VELDOR_SOURCE_ROOT}/host/psf_font.cpp
+  ${VELDOR_SOURCE_ROOT}/host/screen_pixels.cpp)
+
 # The DOS platform of every .COM program. The linker script, not this order,
 # puts the processor check and the start-up first.
 set(VELDOR_DOS_PLATFORM_SOURCES

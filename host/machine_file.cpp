@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <toml++/toml.h>
 
@@ -399,9 +400,15 @@ sim::MachineConfig load_machine_file(const std::string& path) {
   if (!std::ifstream(path)) {
     throw MachineFileUnreadable(path + ": " + std::strerror(errno != 0 ? errno : EACCES));
   }
+  std::ifstream file(path, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  return read_machine_text(text, path);
+}
+
+sim::MachineConfig read_machine_text(const std::string& text, const std::string& path) {
   toml::table document;
   try {
-    document = toml::parse_file(path);
+    document = toml::parse(text, path);
   } catch (const toml::parse_error& error) {
     throw MachineFileError(path + ":" + std::to_string(error.source().begin.line) +
                            ": not a valid TOML file: " + std::string(error.description()));

@@ -162,6 +162,7 @@ uint8_t Pc::read_key() {
 
 void Pc::write_handle1(const char* bytes, uint16_t count) {
   begin_access();
+  handle1_text_.append(bytes, count);
   if (redirected_) {
     redirected_text_.append(bytes, count);
     return;
