@@ -134,6 +134,14 @@ CASES = [
     BootCase("qemu_boot_keys_while_starting", "qemu-primary-master", ONE_DISK,
              b"p180 p21024\r\n", tail=" p180 p21024", keys_while_starting=True,
              parked=[(33, 10, "80 "), (16, 13, "SEEK ERROR! NOT PARKED!")]),
+    # A disk of 40,000 cylinders: /A cannot name its last cylinder, leaves it
+    # out and counts it as not parked; the listing says so.
+    BootCase("qemu_boot_disk_left_out", "qemu-large-disk",
+             ["primary.master=disk:40000", "primary.slave=disk:81"], KEEP,
+             parked=[(16, 11, "NOT PARKED!"), (33, 12, "80 ")], status=EXIT_NOT_ALL_PARKED),
+    BootCase("qemu_boot_listing_disk_left_out", "qemu-large-disk",
+             ["primary.master=disk:40000", "primary.slave=disk:81"], b"/I\r\n", tail=" /I",
+             parks=False, status=EXIT_ALL_PARKED),
     BootCase("qemu_boot_no_argument_file", "qemu-four-disks", FOUR_DISKS, None),
     BootCase("qemu_boot_blank_argument_file", "qemu-four-disks", FOUR_DISKS, b"  \r\n"),
     BootCase("qemu_boot_empty_argument_file", "qemu-four-disks", FOUR_DISKS, b""),
