@@ -21,3 +21,10 @@ constexpr int16_t kMessageLineRow = 25;
 constexpr int16_t kAbortedDetailColumn = 19;
 constexpr int16_t kNoSeekCompleteDetailColumn = 33;
 constexpr int16_t kInvalidCylinderDetailColumn = 16;
+
+// Below the pictures, in rows they leave blank: what became of each drive
+// that was spun down after its park.
+constexpr int16_t kSpinDownColumnPrimary = 17;
+constexpr int16_t kSpinDownColumnSecondary = 46;
+constexpr int16_t kSpinDownRowDrive1 = 21;
+constexpr int16_t kSpinDownRowDrive2 = 22;

@@ -12,9 +12,9 @@ void put_text(const char* text) {
   }
 }
 
-void put_unsigned(uint16_t magnitude) {
+void put_unsigned(uint16_t magnitude, uint8_t radix = 10) {
   char digits[kNumberTextSize];
-  text_from_number(digits, magnitude);
+  text_from_number_in(digits, magnitude, radix);
   put_text(digits);
 }
 
@@ -45,6 +45,9 @@ void console_print(const char* format, ...) {
       ++at;
     } else if (conversion == 'u') {
       put_unsigned(static_cast<uint16_t>(va_arg(values, unsigned)));
+      ++at;
+    } else if (conversion == 'x') {
+      put_unsigned(static_cast<uint8_t>(va_arg(values, unsigned)), 16);
       ++at;
     } else if (conversion == 's') {
       const char* text = va_arg(values, const char*);

@@ -2,6 +2,7 @@
 
 #include "parking/drive_state.h"
 #include "parking/identify_drive.h"
+#include "parking/spin_down.h"
 #include "parking/task_file.h"
 #include "platform/ata_registers.h"
 #include "platform/platform.h"
@@ -17,15 +18,18 @@ constexpr uint16_t kParkableCylinderMax = 32767;
 
 const char kPlaceNames[] = "p1\0p2\0s1\0s2";
 
+void select_place(uint8_t place) {
+  drive_state.port_base = place < kFirstSecondaryPlace ? kPrimaryBase : kSecondaryBase;
+  drive_state.drive_select = place & 1;
+}
+
 }  // namespace
 
 const char* place_name(uint8_t place) { return kPlaceNames + (kPlaceNameLength + 1) * place; }
 
 void find_disks(PlaceReport report) {
   for (uint8_t place = 0; place < kPlaceCount; ++place) {
-    const bool primary = place < kFirstSecondaryPlace;
-    drive_state.port_base = primary ? kPrimaryBase : kSecondaryBase;
-    drive_state.drive_select = place & 1;
+    select_place(place);
     drive_state.head_number = 0;
     char* argument = found_disks.arguments[found_disks.count];
     argument[0] = 0;
@@ -36,6 +40,9 @@ void find_disks(PlaceReport report) {
       text_copy(argument, place_name(place));
       text_from_number(argument + kPlaceNameLength, static_cast<uint16_t>(cylinders - 1));
       found_disks.vector[++found_disks.count] = argument;
+      // Only a description read just now tells what the drive offers.
+      found_disks.power_commands[place] =
+          kParkedDisk | (kind == kPlaceHardDisk ? offered_power_commands() : 0);
     }
     // The master selected again, as the channel most likely was: parking
     // waits on the selected drive before it selects its own.
@@ -45,6 +52,21 @@ void find_disks(PlaceReport report) {
     }
     if (report != nullptr) {
       report(place, kind, argument);
+    }
+  }
+}
+
+void note_not_parked() {
+  const uint8_t place = drive_state.port_base == kPrimaryBase ? 0 : kFirstSecondaryPlace;
+  found_disks.power_commands[place + drive_state.drive_select] = 0;
+}
+
+void spin_down_disks() {
+  for (uint8_t place = 0; place < kPlaceCount; ++place) {
+    const uint8_t commands = found_disks.power_commands[place];
+    if (commands != 0) {
+      select_place(place);
+      spin_down_drive(commands, place_name(place));
     }
   }
 }

@@ -18,9 +18,15 @@ struct FoundDisks {
   // As the user would type them ("p11023"); the first `count` are in use.
   char arguments[kPlaceCount][kArgumentBufferSize];
   char* vector[kPlaceCount + 1];  // the program's path, then the arguments
+  // By place: kParkedDisk and the power commands that the disk's
+  // description offers (parking/spin_down.h) for a disk with an argument,
+  // 0 for any other place and once the disk's park failed.
+  uint8_t power_commands[kPlaceCount];
 };
 
-constexpr FoundDisks kFoundDisksAtLoad = {0, 0, {}, {}};
+constexpr uint8_t kParkedDisk = 0x80;
+
+constexpr FoundDisks kFoundDisksAtLoad = {0, 0, {}, {}, {}};
 
 extern FoundDisks found_disks;
 
@@ -33,6 +39,13 @@ using PlaceReport = void (*)(uint8_t place, uint8_t kind, const char* argument);
 // the argument parse takes (1 to 32767) gets an argument; any other place
 // none. `report`, when given, hears of every place.
 void find_disks(PlaceReport report);
+
+// Tells that the disk that DriveState selects was not parked.
+void note_not_parked();
+
+// Lets every disk found and parked write out its cache and spin down, in
+// the order of the places, as far as its description offers the commands.
+void spin_down_disks();
 
 // Says on one line that no hard disk was found and gives the exit status:
 // 1, or 3 when neither controller answered.

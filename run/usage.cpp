@@ -20,7 +20,8 @@ void show_usage() {
       "Drive 1 on the primary controller at cyl 615\n"
       "Drive 2 on the primary controller at cyl 1024\n"
       "Drive 1 on the secondary controller at cyl 820\n"
-      "Drive 2 on the secondary controller at cyl 969\n",
+      "Drive 2 on the secondary controller at cyl 969\n"
+      "veldor /S  parks all disks found, then spins them down\n",
       kNoticeLine);
   console_goto(27, 25);
   console_print("Press any key to continue...");

@@ -40,6 +40,9 @@ void AtaDrive::offer_description() {
   const Geometry seeks_by{word_of(cylinders), config_.heads, config_.sectors};
   const Geometry fixed = config_.has_default_geometry ? config_.default_geometry : seeks_by;
   words[kIdentifyConfiguration] = kFixedDisk;
+  words[kIdentifyMajorVersion] = config_.major_version;
+  words[kIdentifyFeatureSets] = config_.feature_sets;
+  words[kIdentifyCommandSets] = config_.command_sets;
   words[kIdentifyCylinders] = fixed.cylinders;
   words[kIdentifyHeads] = fixed.heads;
   words[kIdentifySectors] = fixed.sectors;
@@ -53,6 +56,21 @@ void AtaDrive::offer_description() {
   }
   words_left_ = kIdentifyWords;
   settled_ = kStatusReady | kStatusDataRequest;
+}
+
+void AtaDrive::take_power_command(PowerAnswer answer, bool stops_platters) {
+  dsc_from_ = 0;
+  switch (answer) {
+    case PowerAnswer::CarriesOut:
+      spun_down_ = stops_platters;
+      break;
+    case PowerAnswer::Aborts:
+      abort_command();
+      break;
+    case PowerAnswer::NeverFinishes:
+      busy_for_ = kForever;
+      break;
+  }
 }
 
 uint16_t AtaDrive::read_data() {
@@ -73,6 +91,16 @@ void AtaDrive::command(uint8_t code) {
   dsc_from_ = config_.dsc_from;
   settled_ = kStatusReady;
   words_left_ = 0;
+  // Any command spins the platters up again.
+  spun_down_ = false;
+  if (config_.type == DeviceType::Disk && code == kCommandFlushCache) {
+    take_power_command(config_.flush_cache, false);
+    return;
+  }
+  if (config_.type == DeviceType::Disk && code == kCommandStandbyImmediate) {
+    take_power_command(config_.standby_immediate, true);
+    return;
+  }
   if (code == kCommandIdentify) {
     dsc_from_ = 0;
     if (config_.type == DeviceType::Cdrom ||

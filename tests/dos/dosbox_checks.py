@@ -125,6 +125,7 @@ USAGE_LINES = [
     "Drive 2 on the primary controller at cyl 1024",
     "Drive 1 on the secondary controller at cyl 820",
     "Drive 2 on the secondary controller at cyl 969",
+    "veldor /S  parks all disks found, then spins them down",
 ]
 USAGE_TITLE = "VELDOR, Morvane Hard Disk Head Parking Utility"
 PRESS_ANY_KEY = "Press any key to continue..."

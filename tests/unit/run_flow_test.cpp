@@ -60,6 +60,7 @@ TEST_F(RunFlowTest, WithoutArgumentsTheUsageWaitsForAnyKey) {
   EXPECT_EQ(row_text(screen(), 17), "These args will park the following:");
   EXPECT_EQ(row_text(screen(), 18), "Drive 1 on the primary controller at cyl 615");
   EXPECT_EQ(row_text(screen(), 21), "Drive 2 on the secondary controller at cyl 969");
+  EXPECT_EQ(row_text(screen(), 22), "veldor /S  parks all disks found, then spins them down");
   EXPECT_EQ(row_text(screen(), 25), std::string(26, ' ') + "Press any key to continue...");
   EXPECT_EQ(screen().cursor_column(), 55);
   EXPECT_EQ(screen().cursor_row(), 25);
