@@ -27,10 +27,10 @@ void require_sound_vector(const ArgumentVector& vector) {
     require(entry >= after_previous && entry < text_end, "entry outside the text");
     const char* end = entry;
     while (end < text_end && *end != 0) ++end;
-    // A zero byte in the tail is an ordinary character of its argument, so
-    // an entry may read as empty or short; its own zero still comes inside
-    // the text.
+    // A zero byte in the tail is kept as a character of its argument, so no
+    // entry reads as empty, and its own zero comes inside the text.
     require(end < text_end, "entry without its zero");
+    require(end != entry, "an empty entry");
     after_previous = end + 1;
   }
 }

@@ -46,10 +46,12 @@ void print_detail_message() {
   }
 }
 
+const char kNotParked[] = "NOT PARKED!";
+
 void report_seek_failure() {
   ++failure_count;
   goto_failure_line();
-  console_print("SEEK ERROR! NOT PARKED!");
+  console_print("SEEK ERROR! %s", kNotParked);
   clear_message_line();
   print_detail_message();
 }
@@ -70,6 +72,12 @@ void verify_cylinder() {
 }
 
 }  // namespace
+
+void report_left_out() {
+  ++failure_count;
+  goto_failure_line();
+  console_print(kNotParked);
+}
 
 uint16_t park_drive() {
   if (probe_controller() == 0) {

@@ -25,6 +25,6 @@ constexpr int16_t kInvalidCylinderDetailColumn = 16;
 // Below the pictures, in rows they leave blank: what became of each drive
 // that was spun down after its park.
 constexpr int16_t kSpinDownColumnPrimary = 17;
-constexpr int16_t kSpinDownColumnSecondary = 46;
+constexpr int16_t kSpinDownColumnStep = 29;  // to the secondary column, 46
 constexpr int16_t kSpinDownRowDrive1 = 21;
 constexpr int16_t kSpinDownRowDrive2 = 22;

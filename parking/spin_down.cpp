@@ -70,9 +70,8 @@ uint8_t spin_down_drive(uint8_t commands, const char* name) {
                   ? run_power_command(kCommandStandbyImmediate, kAnswerPasses)
                   : kNoStandbyCommand;
   }
-  console_goto(drive_state.port_base == kPrimaryBase ? kSpinDownColumnPrimary
-                                                     : kSpinDownColumnSecondary,
-               drive_state.drive_select == 0 ? kSpinDownRowDrive1 : kSpinDownRowDrive2);
+  console_goto(kSpinDownColumnPrimary + (drive_state.port_base == kPrimaryBase ? 0 : kSpinDownColumnStep),
+               kSpinDownRowDrive1 + drive_state.drive_select);
   console_print(kOutcomeLines[outcome], name, command_name, drive_state.last_status,
                 drive_state.error_code);
   return outcome;

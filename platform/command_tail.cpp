@@ -5,6 +5,11 @@ namespace {
 constexpr char kQuote = '"';
 constexpr char kBackslash = '\\';
 constexpr char kCarriageReturn = '\r';
+constexpr char kNul = 0;
+// What a NUL in a word becomes: the arguments are zero-terminated, and a NUL
+// kept as it is would cut its word short. 0FFh reads as no letter, digit,
+// sign or blank, as the NUL does, and shows as a blank, as the NUL does.
+constexpr char kNulStandIn = static_cast<char>(0xFF);
 
 bool is_separator(char character) {
   return character == ' ' || character == '\t';
@@ -38,6 +43,8 @@ void split_command_tail(const char* tail, uint8_t length, char* program_path,
       ends_argument = true;
     } else if (!quoted && is_separator(character)) {
       ends_argument = true;
+    } else if (character == kNul) {
+      character = kNulStandIn;
     }
     if (ends_argument) {
       if (in_argument) {

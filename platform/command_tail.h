@@ -18,5 +18,7 @@ struct ArgumentVector {
 // return ends the tail early). Outside double quotes, spaces and tabs separate
 // arguments; a double quote opens an argument that runs to the next one; a
 // backslash directly before a double quote stands for a literal double quote.
+// A NUL is a character of the argument that holds it, kept as 0FFh, so that
+// the argument keeps its length.
 void split_command_tail(const char* tail, uint8_t length, char* program_path,
                         ArgumentVector* vector);

@@ -11,8 +11,7 @@ void text_from_number_in(char* text, uint16_t value, uint8_t radix) {
   char digits[kNumberTextSize - 1];
   uint8_t count = 0;
   do {
-    const uint8_t digit = static_cast<uint8_t>(value % radix);
-    digits[count++] = static_cast<char>(digit < 10 ? '0' + digit : 'A' - 10 + digit);
+    digits[count++] = "0123456789ABCDEF"[value % radix];
     value = static_cast<uint16_t>(value / radix);
   } while (value != 0);
   while (count != 0) {

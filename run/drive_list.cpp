@@ -22,17 +22,27 @@ const char* const kPlaceLines[] = {
     "%s  hard disk %s, firmware %s\n    %u cylinders, %u heads, %u sectors%s\n",
 };
 
+// After a hard disk's geometry, by outcome (run/found_disks.h): nothing for
+// a disk that gets its argument, else why it gets none and what to do.
+const char* const kOutcomeLines[] = {
+    "",
+    "",
+    "\n    left out: over 32768 cylinders, park it by hand",
+    "\n    left out: under 2 cylinders, park it by hand",
+};
+
 // A line for every place: what the words of a description say is only
 // printed for a hard disk.
-void print_place(uint8_t place, uint8_t kind, const char* argument) {
+void print_place(uint8_t place) {
+  const FoundPlace& found = found_disks.places[place];
   char model[2 * kIdentifyModelWords + 1];
   char firmware[2 * kIdentifyFirmwareWords + 1];
   described_text(kIdentifyModel, kIdentifyModelWords, model);
   described_text(kIdentifyFirmware, kIdentifyFirmwareWords, firmware);
   const uint16_t* const geometry = identify_words + kIdentifyCurrentCylinders;
-  console_print(kPlaceLines[kind], place_name(place), model, firmware,
+  console_print(kPlaceLines[found.kind], place_name(place), model, firmware,
                 geometry[0], geometry[1], geometry[2],
-                argument[0] != 0 ? "" : ", not parkable");
+                kOutcomeLines[found.outcome]);
 }
 
 }  // namespace
@@ -40,10 +50,13 @@ void print_place(uint8_t place, uint8_t kind, const char* argument) {
 uint8_t list_drives() {
   find_disks(print_place);
   console_print("\n");
-  if (found_disks.count == 0) {
+  if (found_disks.count + found_disks.left_out == 0) {
     return report_no_disk();
   }
-  console_print("Parks them all:\n");
+  if (found_disks.count == 0) {
+    return kExitNotAllParked;
+  }
+  console_print(found_disks.left_out == 0 ? "Parks them all:\n" : "Parks the others:\n");
   for (uint8_t disk = 1; disk <= found_disks.count; ++disk) {
     console_print(disk == 1 ? "VELDOR %s" : " %s", found_disks.vector[disk]);
   }

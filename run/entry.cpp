@@ -102,6 +102,7 @@ void wait_for_enter() {
 // whether every drive was parked.
 uint8_t parking_path(int argument_count, char** arguments, bool spin_down) {
   const bool all_valid = handle_arguments(argument_count, arguments);
+  report_left_out_disks();
   if (spin_down) {
     spin_down_disks();
   }
@@ -130,10 +131,12 @@ int veldor_main(int argument_count, char** arguments) {
   // picture or port.
   const uint8_t dos_major = refuse_under_multitasker();
   flush_disk_caches(dos_major);
+  // /A parks even when every disk it found is left out: each counts.
+  bool parks = argument_count > 1;
   const uint8_t command = command_line_kind(argument_count, arguments);
   switch (command) {
     case kCommandHelp:
-      argument_count = 1;
+      parks = false;
       break;
     case kCommandListDrives:
       return list_drives();
@@ -143,6 +146,7 @@ int veldor_main(int argument_count, char** arguments) {
       if (argument_count == 0) {
         return report_no_disk();
       }
+      parks = true;
       break;
     default:
       break;
@@ -156,8 +160,7 @@ int veldor_main(int argument_count, char** arguments) {
   show_image(kStatusScreenImage);
   console_goto(1, kMessageRow);
   const uint8_t status =
-      argument_count > 1 ? parking_path(argument_count, arguments, command == kCommandSpinDown)
-                         : usage_path();
+      parks ? parking_path(argument_count, arguments, command == kCommandSpinDown) : usage_path();
   show_image(kClosingScreenImage);
   console_goto(1, kPromptRow);
   return status;

@@ -2,6 +2,7 @@
 
 #include "parking/drive_state.h"
 #include "parking/identify_drive.h"
+#include "parking/park_drive.h"
 #include "parking/spin_down.h"
 #include "parking/task_file.h"
 #include "platform/ata_registers.h"
@@ -23,26 +24,41 @@ void select_place(uint8_t place) {
   drive_state.drive_select = place & 1;
 }
 
+// A hard disk is parked at its last cylinder, one less than its cylinders,
+// when the argument parse takes that number (1 to 32767).
+uint8_t outcome_of(uint8_t kind, uint16_t cylinders) {
+  if (kind != kPlaceHardDisk) {
+    return kPlaceNotCounted;
+  }
+  if (cylinders < 2) {
+    return kPlaceTooFewCylinders;
+  }
+  return cylinders - 1U <= kParkableCylinderMax ? kPlaceGetsArgument : kPlaceCylinderTooHigh;
+}
+
 }  // namespace
 
 const char* place_name(uint8_t place) { return kPlaceNames + (kPlaceNameLength + 1) * place; }
 
 void find_disks(PlaceReport report) {
   for (uint8_t place = 0; place < kPlaceCount; ++place) {
+    FoundPlace& found = found_disks.places[place];
     select_place(place);
     drive_state.head_number = 0;
-    char* argument = found_disks.arguments[found_disks.count];
-    argument[0] = 0;
-    const uint8_t kind = identify_drive();
-    found_disks.controller_answered |= kind;  // kPlaceNoController is 0
+    found.kind = identify_drive();
+    found_disks.controller_answered |= found.kind;  // kPlaceNoController is 0
     const uint16_t cylinders = identify_words[kIdentifyCurrentCylinders];
-    if (kind == kPlaceHardDisk && cylinders >= 2 && cylinders - 1U <= kParkableCylinderMax) {
-      text_copy(argument, place_name(place));
-      text_from_number(argument + kPlaceNameLength, static_cast<uint16_t>(cylinders - 1));
-      found_disks.vector[++found_disks.count] = argument;
+    found.outcome = outcome_of(found.kind, cylinders);
+    found.argument[0] = 0;
+    if (found.outcome == kPlaceGetsArgument) {
+      text_copy(found.argument, place_name(place));
+      text_from_number(found.argument + kPlaceNameLength, static_cast<uint16_t>(cylinders - 1));
+      found_disks.vector[++found_disks.count] = found.argument;
       // Only a description read just now tells what the drive offers.
       found_disks.power_commands[place] =
-          kParkedDisk | (kind == kPlaceHardDisk ? offered_power_commands() : 0);
+          kParkedDisk | (found.kind == kPlaceHardDisk ? offered_power_commands() : 0);
+    } else if (is_left_out(found)) {
+      ++found_disks.left_out;
     }
     // The master selected again, as the channel most likely was: parking
     // waits on the selected drive before it selects its own.
@@ -51,7 +67,16 @@ void find_disks(PlaceReport report) {
       write_drive_select();
     }
     if (report != nullptr) {
-      report(place, kind, argument);
+      report(place);
+    }
+  }
+}
+
+void report_left_out_disks() {
+  for (uint8_t place = 0; place < kPlaceCount; ++place) {
+    if (is_left_out(found_disks.places[place])) {
+      select_place(place);
+      report_left_out();
     }
   }
 }

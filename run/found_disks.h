@@ -1,5 +1,6 @@
-// The hard disks at the four places, p1, p2, s1 and s2 in that order, each
-// with the argument that parks it at its last cylinder.
+// What stands at each of the four places, p1, p2, s1 and s2 in that order,
+// and what /A makes of it: the one description that the listing, parking all
+// and the verdict read.
 #pragma once
 
 #include <stdint.h>
@@ -12,33 +13,56 @@ constexpr uint8_t kPlaceNameLength = 2;
 // The place as an argument names it: "p1", "p2", "s1" or "s2".
 const char* place_name(uint8_t place);
 
-struct FoundDisks {
-  uint8_t count;
-  uint8_t controller_answered;  // not 0 once a place had a controller
-  // As the user would type them ("p11023"); the first `count` are in use.
-  char arguments[kPlaceCount][kArgumentBufferSize];
-  char* vector[kPlaceCount + 1];  // the program's path, then the arguments
-  // By place: kParkedDisk and the power commands that the disk's
-  // description offers (parking/spin_down.h) for a disk with an argument,
-  // 0 for any other place and once the disk's park failed.
-  uint8_t power_commands[kPlaceCount];
+// What /A makes of a place. A place that holds no disk with heads to park
+// (nothing, a CD-ROM, a drive that gave no description) is not counted; a
+// hard disk either gets its argument or is left out, and a disk left out
+// counts as a drive not parked.
+constexpr uint8_t kPlaceNotCounted = 0;
+constexpr uint8_t kPlaceGetsArgument = 1;  // parked at its last cylinder
+constexpr uint8_t kPlaceCylinderTooHigh = 2;  // its last cylinder is above 32767
+constexpr uint8_t kPlaceTooFewCylinders = 3;  // it reports fewer than 2 cylinders
+constexpr uint8_t kPlaceFirstLeftOut = kPlaceCylinderTooHigh;
+
+struct FoundPlace {
+  uint8_t kind;     // what stands there (parking/identify_drive.h)
+  uint8_t outcome;  // what /A makes of it, above
+  // As the user would type it ("p11023"); "" without an argument.
+  char argument[kArgumentBufferSize];
 };
 
 constexpr uint8_t kParkedDisk = 0x80;
 
-constexpr FoundDisks kFoundDisksAtLoad = {0, 0, {}, {}, {}};
+struct FoundDisks {
+  uint8_t count;     // hard disks with an argument
+  uint8_t left_out;  // hard disks without one
+  uint8_t controller_answered;  // not 0 once a place had a controller
+  FoundPlace places[kPlaceCount];
+  char* vector[kPlaceCount + 1];  // the program's path, then the arguments
+  // By place: kParkedDisk and the power commands that the disk's
+  // description offers (parking/spin_down.h) once it has its argument; 0
+  // for any other place and once its park failed.
+  uint8_t power_commands[kPlaceCount];
+};
+
+constexpr FoundDisks kFoundDisksAtLoad = {0, 0, 0, {}, {}, {}};
 
 extern FoundDisks found_disks;
 
-// Told of each place as it is asked: its kind (parking/identify_drive.h)
-// and its argument, "" when it has none. A hard disk's description is in
-// identify_words then.
-using PlaceReport = void (*)(uint8_t place, uint8_t kind, const char* argument);
+inline bool is_left_out(const FoundPlace& place) {
+  return place.outcome >= kPlaceFirstLeftOut;
+}
 
-// Asks the drive at each place what it is. A hard disk whose last cylinder
-// the argument parse takes (1 to 32767) gets an argument; any other place
-// none. `report`, when given, hears of every place.
+// Told of each place once it is described in found_disks. A hard disk's
+// description is in identify_words then.
+using PlaceReport = void (*)(uint8_t place);
+
+// Asks the drive at each place what it is and describes the place.
+// `report`, when given, hears of every place.
 void find_disks(PlaceReport report);
+
+// Marks every hard disk left out as not parked on the status screen, each
+// counted in failure_count. Does nothing unless find_disks left one out.
+void report_left_out_disks();
 
 // Tells that the disk that DriveState selects was not parked.
 void note_not_parked();

@@ -5,7 +5,7 @@
 
 int park_all_arguments(char* program_path, char*** arguments) {
   find_disks(nullptr);
-  if (found_disks.count == 0) {
+  if (found_disks.count + found_disks.left_out == 0) {
     return 0;
   }
   drive_state = kDriveStateAtLoad;

@@ -181,13 +181,17 @@ class IdentifyMachines(unittest.TestCase):
                          b"p2  hard disk ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789ABCD, firmware REV12345\r\n"
                          b"    1024 cylinders, 16 heads, 63 sectors\r\n"
                          b"s1  hard disk LARGE DISK, firmware 1.0\r\n"
-                         b"    40000 cylinders, 16 heads, 63 sectors, not parkable\r\n"
-                         b"s2  no drive\r\n\r\nParks them all:\r\nVELDOR p14091 p21023\r\n")
-        parked = sim.run(["/A"], machine_name="identify-geometry", keys="")
-        typed = sim.run(["p14091", "p21023"], machine_name="identify-geometry", keys="")
-        self.assertEqual(parked.screen.text_at(33, 10, 4), "4091")
-        self.assertEqual(parked.screen.text_at(33, 12, 4), "1023")
-        self.assertEqual(parked.screen.page, typed.screen.page)
+                         b"    40000 cylinders, 16 heads, 63 sectors\r\n"
+                         b"    left out: over 32768 cylinders, park it by hand\r\n"
+                         b"s2  no drive\r\n\r\nParks the others:\r\nVELDOR p14091 p21023\r\n")
+        # /A parks the two it can and counts the third as not parked.
+        parked = sim.run(["/A"], machine_name="identify-geometry", keys="\r")
+        self.assertEqual(parked.status, sim.EXIT_NOT_ALL_PARKED, parked.stderr)
+        waiting = sim.run(["/A"], machine_name="identify-geometry", keys="")
+        self.assertEqual(waiting.screen.text_at(33, 10, 4), "4091")
+        self.assertEqual(waiting.screen.text_at(33, 12, 4), "1023")
+        self.assertEqual(waiting.screen.text_at(45, 11, 12), "NOT PARKED! ")
+        self.assertEqual(waiting.screen.text_at(27, 25, 29), "ALL DRIVES WERE NOT PARKED!!!")
 
 
 class MachineRoads(unittest.TestCase):

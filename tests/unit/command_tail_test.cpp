@@ -47,6 +47,16 @@ TEST(CommandTail, CarriageReturnEndsTheTail) {
   EXPECT_EQ(split("p1615\rs2969"), Words{"p1615"});
 }
 
+TEST(CommandTail, ANulIsACharacterOfItsWord) {
+  // Kept as 0FFh: a zero would end the word's text early.
+  const std::string nul(1, '\0');
+  const std::string stand_in = "\xFF";
+  EXPECT_EQ(split("p11024" + nul + "s21024"), Words{"p11024" + stand_in + "s21024"});
+  EXPECT_EQ(split(nul + " p1" + nul), (Words{stand_in, "p1" + stand_in}));
+  EXPECT_EQ(split("\"a" + nul + "b\" " + nul + nul), (Words{"a" + stand_in + "b", stand_in + stand_in}));
+  EXPECT_EQ(split("p1615" + nul + "\rs2969"), Words{"p1615" + stand_in}) << "CR still ends the tail";
+}
+
 TEST(CommandTail, LooksAtNoMoreThan127Characters) {
   const std::string tail = std::string(126, 'x') + " yz";
   EXPECT_EQ(split(tail), (Words{std::string(126, 'x')}));

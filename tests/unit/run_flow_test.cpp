@@ -393,6 +393,41 @@ TEST_F(RunFlowTest, AProcessorOlderThanA386GetsOneLineAndErrorlevel4) {
   EXPECT_EQ(row_text(redirected.screen(), 1), "");
 }
 
+TEST_F(RunFlowTest, ANulInTheTailIsReadAsAnyOtherCharacterOfItsWord) {
+  const std::string nul(1, '\0');
+  const struct {
+    std::string tail;
+    int exit_status;
+    int seeks;
+  } cases[] = {
+      // One word of 13 characters: refused whole, nothing parked.
+      {"p11024" + nul + "s21024", 2, 0},
+      {"p11024" + nul + nul, 2, 0},
+      {nul + "p110240", 2, 0},
+      // Up to 7 characters the rules of each position hold, as for an x.
+      {"p11024" + nul, 0, 1},     // the cylinder ends at the first non-digit
+      {"p" + nul + "1024", 0, 1},  // the NUL chooses no drive
+      {"p1" + nul + "1024", 2, 0},  // no digits in the cylinder
+      {"/A" + nul, 2, 0},           // no switch: /A and a third character
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.exit_status);
+    run({}, "");
+    pc().type("\r");
+    const RunResult result = run_program_with_tail(pc(), c.tail);
+    EXPECT_EQ(result.exit_status, c.exit_status);
+    pc().flush_status_reads();
+    int seeks = 0;
+    for (const std::string& line : pc().trace().lines()) {
+      seeks += line == "out 0x1F7 0x70" || line == "out 0x177 0x70";
+    }
+    EXPECT_EQ(seeks, c.seeks);
+  }
+  run({}, "");
+  run_program_with_tail(pc(), "p11024" + nul + "s21024");
+  EXPECT_EQ(row_text(screen(), 24), "invalid argument p11024\xFFs21024");
+}
+
 TEST_F(RunFlowTest, AQuotedArgumentWithBlanksReadsItsNumberPastThem) {
   run({}, "");
   RunResult result = run_program_with_tail(pc(), " \"p1 615\"  s2969\r");

@@ -175,17 +175,19 @@ TEST(SwitchesTest, TheListingIsTextOnly) {
 }
 
 TEST(SwitchesTest, ACylinderCountTheArgumentCannotTakeIsNoArgument) {
+  const char* const kTooMany = "    left out: over 32768 cylinders, park it by hand\r\n";
+  const char* const kTooFew = "    left out: under 2 cylinders, park it by hand\r\n";
   const struct {
     uint32_t cylinders;
-    const char* geometry;
+    const char* left_out;  // the listing's line, nullptr when it gets an argument
     const char* command;
   } cases[] = {
-      {2, "2 cylinders, 16 heads, 63 sectors\r\n", "VELDOR p11"},
-      {32768, "32768 cylinders, 16 heads, 63 sectors\r\n", "VELDOR p132767"},
-      {32769, "32769 cylinders, 16 heads, 63 sectors, not parkable\r\n", nullptr},
-      {65535, "65535 cylinders, 16 heads, 63 sectors, not parkable\r\n", nullptr},
-      {1, "1 cylinders, 16 heads, 63 sectors, not parkable\r\n", nullptr},
-      {0, "0 cylinders, 16 heads, 63 sectors, not parkable\r\n", nullptr},
+      {2, nullptr, "VELDOR p11"},
+      {32768, nullptr, "VELDOR p132767"},
+      {32769, kTooMany, nullptr},
+      {65535, kTooMany, nullptr},
+      {1, kTooFew, nullptr},
+      {0, kTooFew, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.cylinders);
@@ -193,13 +195,60 @@ TEST(SwitchesTest, ACylinderCountTheArgumentCannotTakeIsNoArgument) {
     machine.primary.bus = sim::Bus::Normal;
     machine.primary.master = sim::healthy_disk(c.cylinders);
     const Outcome got = run({"/I"}, "", machine, true);
-    EXPECT_NE(got.printed.find(c.geometry), std::string::npos) << got.printed;
+    const std::string geometry = std::to_string(c.cylinders) + " cylinders, 16 heads, 63 sectors\r\n";
+    EXPECT_NE(got.printed.find("p1  hard disk SIMULATED DISK, firmware 1.0\r\n    " + geometry +
+                               (c.left_out != nullptr ? c.left_out : "") + "p2  "),
+              std::string::npos)
+        << got.printed;
+    // A hard disk listed is never followed by "No hard disk found.".
+    EXPECT_EQ(got.printed.find("No hard disk found."), std::string::npos) << got.printed;
     if (c.command != nullptr) {
-      EXPECT_NE(got.printed.find(std::string(c.command) + "\r\n"), std::string::npos);
+      EXPECT_NE(got.printed.find("\r\nParks them all:\r\n" + std::string(c.command) + "\r\n"),
+                std::string::npos);
       EXPECT_EQ(got.result.exit_status, 0);
     } else {
-      EXPECT_NE(got.printed.find("\r\nNo hard disk found.\r\n"), std::string::npos);
+      EXPECT_EQ(got.printed.find("Parks"), std::string::npos) << "no command line to offer";
       EXPECT_EQ(got.result.exit_status, 1);
+    }
+  }
+}
+
+TEST(SwitchesTest, ADiskLeftOutCountsAsNotParked) {
+  // The disk that /A cannot name is shown as not parked where a failed
+  // park would be, and the verdict and errorlevel 1 follow; it gets no
+  // command. The others are parked as before.
+  const struct {
+    const char* name;
+    uint32_t p1_cylinders;
+    uint32_t s2_cylinders;
+  } cases[] = {
+      {"a disk with too many cylinders beside one that parks", 40000, 615},
+      {"a disk with no geometry beside one that parks", 0, 615},
+      {"the only disk has no geometry", 0, 0},
+      {"both disks have too many cylinders", 32769, 65535},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim::MachineConfig machine;
+    machine.primary.bus = sim::Bus::Normal;
+    machine.primary.master = sim::healthy_disk(c.p1_cylinders);
+    machine.secondary.bus = sim::Bus::Normal;
+    if (c.s2_cylinders != 0) {
+      machine.secondary.slave = sim::healthy_disk(c.s2_cylinders);
+    }
+    const Outcome ended = run({"/A"}, "\r", machine);
+    EXPECT_EQ(ended.result.exit_status, 1);
+    sim::Pc pc(machine);
+    run_program(pc, {"/A"});
+    EXPECT_EQ(text_at(pc.screen(), 16, 11, 12), "NOT PARKED! ");
+    EXPECT_EQ(row_text(pc.screen(), 25).substr(26), "ALL DRIVES WERE NOT PARKED!!!");
+    const bool s2_parks = c.s2_cylinders >= 2 && c.s2_cylinders <= 32768;
+    const bool s2_left_out = c.s2_cylinders != 0 && !s2_parks;
+    EXPECT_EQ(text_at(pc.screen(), 62, 12, 3), s2_parks ? std::to_string(c.s2_cylinders - 1) : "0  ");
+    EXPECT_EQ(text_at(pc.screen(), 45, 13, 11), s2_left_out ? "NOT PARKED!" : "           ");
+    pc.flush_status_reads();
+    for (const std::string& line : pc.trace().lines()) {
+      EXPECT_NE(line, "out 0x1F7 0x70") << "no SEEK to the disk left out";
     }
   }
 }
