@@ -166,6 +166,15 @@ const CASES = {
     tail: "/A",
     marks: [...parkingFailsOnePrimaryDisk, ...marks(1, [[SEEK_FAILED, 45, 11]])],
   },
+  // /S parks as /A does; as neither disk is parked, neither is given FLUSH
+  // CACHE or STANDBY IMMEDIATE, and the screens are those of /A.
+  spin_down_two_disks: {
+    ...parkingFails("auto"),
+    pc: { disks: [2, 4] },
+    machine: "dosbox-x-two-disks.toml",
+    tail: "/S",
+    marks: [...parkingFailsOnePrimaryDisk, ...marks(1, [[SEEK_FAILED, 45, 11]])],
+  },
   // No disk: one line at the prompt.
   park_all_no_ide: {
     pc: { ide: false },

@@ -42,6 +42,7 @@ WAIT_SECONDS = 60
 QUIET_SECONDS = 2           # how long the disk trace must stay still after the end
 DEFAULT_TAIL = " /A"        # what a missing or blank argument file gives
 SEEK = 0x70
+STANDBY_IMMEDIATE = 0xE0
 
 # The line the start-up writes under the program's screen, by errorlevel.
 ENDING_LINES = {
@@ -87,12 +88,17 @@ class BootCase:
     parked: list = None     # (column, row, text) on the emulator's status screen at the key wait
     parks: bool = True      # False: a listing or the usage, which must write no SEEK
     status: int = None      # the errorlevel the run must end with, where the case is about it
+    spun_down: int = 0      # STANDBY IMMEDIATE commands the IDE trace must hold
 
 
 CASES = [
     BootCase("qemu_boot_four_disks", "qemu-four-disks", FOUR_DISKS, KEEP,
              parked=PARKED_AT_LAST_CYLINDER),
     BootCase("qemu_boot_two_disks", "qemu-two-disks", TWO_DISKS, KEEP),
+    # /S in the argument file: each disk parked, then flushed and stopped.
+    BootCase("qemu_boot_spin_down", "qemu-four-disks", FOUR_DISKS, b"/S\r\n", tail=" /S",
+             parked=PARKED_AT_LAST_CYLINDER + [(17, 21, "p1 spun down"), (46, 22, "s2 spun down")],
+             spun_down=4),
     BootCase("qemu_boot_one_disk", "qemu-primary-master", ONE_DISK, KEEP),
     BootCase("qemu_boot_no_disks", "qemu-no-disks", [], KEEP),
     BootCase("qemu_boot_cylinders_of_its_own", "qemu-two-disks", TWO_DISKS,
@@ -408,6 +414,9 @@ def check_case(case, args):
                 check.expect(SEEK not in qemu.ide_commands(), "a SEEK in the IDE trace")
             elif status == EXIT_ALL_PARKED:
                 check.expect(SEEK in qemu.ide_commands(), "no SEEK in the IDE trace")
+            standbys = qemu.ide_commands().count(STANDBY_IMMEDIATE)
+            check.expect(standbys == case.spun_down,
+                         f"{standbys} STANDBY IMMEDIATE in the IDE trace, expected {case.spun_down}")
     finally:
         qemu.stop()
     return check.failures
