@@ -26,4 +26,8 @@ key_hook:
 dos_unknown_function:
     jmp dos_error_answer
 
-    align SECTOR_BYTES, db 0
+; Only VELDOR, whole, runs from the floppy.
+program_loaded_hook:
+    jmp check_program
+
+    end_of_start_up

@@ -14,4 +14,5 @@ set(VELDOR_REAL_MODE_CXX_FLAGS
   -fno-exceptions -fno-rtti -fno-pic -fno-pie -fno-asynchronous-unwind-tables
   -fno-stack-protector -fno-threadsafe-statics
   -mregparm=3 -mpreferred-stack-boundary=2 -fomit-frame-pointer -malign-data=abi
-  -ffunction-sections -fdata-sections -Wall -Wextra -Werror)
+  -ffunction-sections -fdata-sections -Wall -Wextra -Werror
+  -DVELDOR_VERSION=\"${PROJECT_VERSION}\")

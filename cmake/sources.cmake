@@ -4,6 +4,7 @@
 
 # The core: freestanding, the same files for DOS and for the host.
 set(VELDOR_CORE_SOURCES
+  ${VELDOR_SOURCE_ROOT}/packing/unpack_bytes.cpp
   ${VELDOR_SOURCE_ROOT}/run/argument.cpp
   ${VELDOR_SOURCE_ROOT}/run/command_lines.cpp
   ${VELDOR_SOURCE_ROOT}/run/cursor.cpp
@@ -60,6 +61,7 @@ set(VELDOR_DOS_PLATFORM_SOURCES
   ${VELDOR_SOURCE_ROOT}/platform/dos/dos_system.cpp
   ${VELDOR_SOURCE_ROOT}/platform/dos/hardware_access.cpp
   ${VELDOR_SOURCE_ROOT}/platform/dos/interrupt_call.S
+  ${VELDOR_SOURCE_ROOT}/platform/dos/keyboard_buffer.cpp
   ${VELDOR_SOURCE_ROOT}/platform/dos/memory_blocks.cpp
   ${VELDOR_SOURCE_ROOT}/platform/dos/processor_check.S
   ${VELDOR_SOURCE_ROOT}/platform/dos/start.S

@@ -2,6 +2,8 @@
 
 #include "host/key_escapes.h"
 
+#include <utility>
+
 namespace {
 
 constexpr size_t kCommandTailMax = 127;  // DOS keeps at most 127 characters
@@ -9,6 +11,8 @@ constexpr size_t kCommandTailMax = 127;  // DOS keeps at most 127 characters
 std::optional<std::string>* option_slot(Options& options, const std::string& name) {
   if (name == "--machine") return &options.machine_file;
   if (name == "--keys") return &options.keys;
+  if (name == "--type-ahead") return &options.type_ahead;
+  if (name == "--type-during-poll") return &options.type_during_poll;
   if (name == "--tail") return &options.tail;
   if (name == "--redirect") return &options.redirect_file;
   if (name == "--dump-screen") return &options.screen_dump_file;
@@ -37,6 +41,13 @@ constexpr char kHelpOptions[] =
     "  --keys KEYS         the keys typed, in place of the terminal's, with\n"
     "                      \\r \\n \\t \\\\ \\xNN escapes; the run ends when they do\n"
     "                        veldor-sim --keys ' \\r' p11024\n"
+    "  --type-ahead KEYS   keys typed before the program starts, as --keys: they\n"
+    "                      wait in the keyboard buffer, which the program\n"
+    "                      empties before its key wait\n"
+    "                        veldor-sim --type-ahead '\\r' --keys '\\r' p11024\n"
+    "  --type-during-poll KEYS  the same, typed while the program polls a drive\n"
+    "                      (they reach the buffer when its first poll ends)\n"
+    "                        veldor-sim --machine stuck-busy --type-during-poll '\\r' p21024\n"
     "  --tail TEXT         a DOS command tail of at most 127 characters, split\n"
     "                      by the program itself, in place of ARG\n"
     "                        veldor-sim --tail 'p11024 \"s2969\"'\n"
@@ -75,6 +86,7 @@ constexpr char kHelpStatuses[] =
     "  3    a controller that did not answer (/I, /A: neither answered)\n"
     "  4    a processor older than an 80386\n"
     "  5    Windows or OS/2 runs (a machine file's dos_environment key)\n"
+    "  6    VELDOR.COM is damaged (only the DOS file checks itself)\n"
     "veldor-sim's own when the program did not end:\n"
     "  64   a bad command line\n"
     "  65   a bad machine file\n"
@@ -84,8 +96,9 @@ constexpr char kHelpStatuses[] =
     "  75   the keys ran out while the program waited for one\n"
     "  130  stopped by Ctrl-]\n"
     "Stopped by SIGINT, SIGTERM, SIGHUP or SIGQUIT, veldor-sim puts the terminal\n"
-    "back, writes its files and ends by the signal itself, as a script that ran it\n"
-    "does: the shell shows 128 + its number (130 for SIGINT, 143 for SIGTERM).\n";
+    "back, writes its files and ends by the signal itself: the shell shows 128 +\n"
+    "its number (130 for SIGINT, 143 for SIGTERM). A script that ran it stops too\n"
+    "only when the signal reaches it as well, as the terminal's Ctrl-C does.\n";
 
 constexpr size_t kHelpWidth = 78;
 
@@ -161,11 +174,17 @@ Options parse_command_line(const std::vector<std::string>& words) {
     throw UsageError("option --tail: a DOS command tail holds at most 127 characters, this one " +
                      std::to_string(options.tail->size()));
   }
-  if (options.keys) {
+  const std::pair<const char*, std::optional<std::string>*> key_options[] = {
+      {"--keys", &options.keys},
+      {"--type-ahead", &options.type_ahead},
+      {"--type-during-poll", &options.type_during_poll},
+  };
+  for (const auto& [name, keys] : key_options) {
+    if (!*keys) continue;
     try {
-      options.keys = decode_key_escapes(*options.keys);
+      *keys = decode_key_escapes(**keys);
     } catch (const KeyEscapeError& error) {
-      throw UsageError(std::string("option --keys: ") + error.what());
+      throw UsageError(std::string("option ") + name + ": " + error.what());
     }
   }
   return options;

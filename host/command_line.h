@@ -9,6 +9,10 @@
 struct Options {
   std::optional<std::string> machine_file;
   std::optional<std::string> keys;  // the key codes, escapes already decoded
+  // Keys typed before the program waits for one, escapes decoded: in the
+  // keyboard buffer at the start, and typed during the first poll.
+  std::optional<std::string> type_ahead;
+  std::optional<std::string> type_during_poll;
   std::optional<std::string> tail;  // a raw DOS command tail
   std::optional<std::string> redirect_file;
   std::optional<std::string> screen_dump_file;

@@ -42,7 +42,8 @@ class TableReader {
 
   [[noreturn]] void fail(toml::source_index line, const std::string& key,
                          const std::string& problem) const {
-    throw MachineFileError(file_ + ":" + std::to_string(line) + ": " + key + ": " + problem);
+    const std::string shown_key = quoted(key) == "\"" + key + "\"" ? key : quoted(key);
+    throw MachineFileError(file_ + ":" + std::to_string(line) + ": " + shown_key + ": " + problem);
   }
 
   int64_t integer(const toml::node& node, const std::string& key, int64_t low,
@@ -147,12 +148,32 @@ class TableReader {
     return list;
   }
 
+  // A text from the file as an error shows it: in quotes, a character that
+  // is not printable ASCII as \xNN, and only its start when it is long.
+  static std::string quoted(const std::string& text) {
+    constexpr size_t kShownMost = 60;
+    std::string shown = "\"";
+    for (size_t at = 0; at < text.size() && at < kShownMost; ++at) {
+      const unsigned char character = static_cast<unsigned char>(text[at]);
+      if (character >= ' ' && character <= '~') {
+        shown += static_cast<char>(character);
+      } else {
+        static const char kDigits[] = "0123456789ABCDEF";
+        shown += std::string("\\x") + kDigits[character >> 4] + kDigits[character & 0xF];
+      }
+    }
+    if (text.size() > kShownMost) {
+      return shown + "...\" (" + std::to_string(text.size()) + " characters)";
+    }
+    return shown + "\"";
+  }
+
   static std::string found(const toml::node& node) {
     switch (node.type()) {
       case toml::node_type::integer:
         return ", found " + std::to_string(node.as_integer()->get());
       case toml::node_type::string:
-        return ", found \"" + node.as_string()->get() + "\"";
+        return ", found " + quoted(node.as_string()->get());
       case toml::node_type::table: return ", found a table";
       case toml::node_type::array: return ", found an array";
       case toml::node_type::floating_point: return ", found a floating-point number";
@@ -286,7 +307,9 @@ void read_drive(const TableReader& outer, const toml::node& node, const std::str
              {{"answers", sim::IdentifyAnswer::Description},
               {"aborts", sim::IdentifyAnswer::Aborts},
               {"no-data-request", sim::IdentifyAnswer::NoDataRequest},
-              {"packet-signature", sim::IdentifyAnswer::PacketSignature}});
+              {"packet-signature", sim::IdentifyAnswer::PacketSignature},
+              {"data-request-stays", sim::IdentifyAnswer::DataRequestStays},
+              {"not-ata", sim::IdentifyAnswer::NotAta}});
        }},
   });
 }

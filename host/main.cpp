@@ -20,13 +20,16 @@
 #include "host/terminal_screen.h"
 #include "host/terminal_session.h"
 #include "host/terminal_size.h"
+#include "host/word_wrap.h"
+#include "run/exit_status.h"
 
 namespace {
 
-// veldor-sim ends with the program's own status (0 to 5, as the DOS
-// errorlevel) when the program ends; its own failures take the sysexits values
-// above that range.
+// veldor-sim ends with the program's own status (run/exit_status.h, as the
+// DOS errorlevel) when the program ends; its own failures take the sysexits
+// values above that range.
 constexpr int kStatusBadUsage = 64;          // a bad command line
+static_assert(kExitStatusHighest < kStatusBadUsage, "the program's statuses stay below ours");
 constexpr int kStatusBadMachineFile = 65;    // a machine file that says something wrong
 constexpr int kStatusMachineFileUnreadable = 66;  // a machine file that cannot be opened
 constexpr int kStatusRuleBroken = 70;        // the program did what the PC does not allow
@@ -38,8 +41,14 @@ constexpr int kStatusInterrupted = ending_signals::kEscapeKeyStatus;
 
 constexpr TerminalSize kScreenSize{TerminalScreen::kColumnsNeeded, TerminalScreen::kRowsNeeded};
 
+// On a terminal the message is broken into lines between its words.
 void complain(const std::string& message) {
-  std::fprintf(stderr, "veldor-sim: %s\n", message.c_str());
+  std::string text = "veldor-sim: " + message;
+  TerminalSize size;
+  if (isatty(STDERR_FILENO) == 1 && read_terminal_size(STDERR_FILENO, size)) {
+    text = wrap_words(text, size.columns, "\n");
+  }
+  std::fprintf(stderr, "%s\n", text.c_str());
 }
 
 // Where the keys come from and where the screen goes.
@@ -52,6 +61,13 @@ struct Console {
 };
 
 bool stop_asked() { return ending_signals::caught() != 0; }
+
+// Said when the screen is not drawn while the keys come from the terminal.
+void tell_where_the_keys_go() {
+  complain(std::string("the keys still reach the program: ENTER ends its wait after the "
+                       "reports, any key after the usage text; ") +
+           terminal_session::kEscapeKeyName + " stops veldor-sim.");
+}
 
 // Makes room for the PC's screen on the terminal at `fd`: one that is too
 // small is asked to grow. False when it is still too small; then it has its
@@ -82,9 +98,7 @@ bool make_room(int fd, const Options& options, Console& console) {
     complain(sizes + ". It is not drawn here: it goes to the file of " +
              (options.png_file ? "--png" : "--dump-screen") + ".");
     if (!options.keys && isatty(STDIN_FILENO) == 1) {
-      complain(std::string("the keys still reach the program: ENTER ends its wait after the "
-                           "reports, any key after the usage text; ") +
-               terminal_session::kEscapeKeyName + " stops veldor-sim.");
+      tell_where_the_keys_go();
     }
   } else {
     complain(sizes + ". Make the window larger, or give --png FILE or --dump-screen FILE "
@@ -102,6 +116,11 @@ bool connect_console(sim::Pc& pc, const Options& options, Console& console) {
       return false;
     }
     console.drawing = false;
+  } else if (!console.drawing && console.raw_keyboard) {
+    // As in "veldor-sim | less": nothing shows until the program ends.
+    complain("standard output is not a terminal: the PC's screen is not drawn, it is written "
+             "there as text when the program ends.");
+    tell_where_the_keys_go();
   }
   if (console.drawing) {
     console.screen = std::make_unique<TerminalScreen>(pc.screen(), STDOUT_FILENO);
@@ -134,7 +153,13 @@ bool connect_console(sim::Pc& pc, const Options& options, Console& console) {
 
 void disconnect_console(sim::Pc& pc, Console& console) {
   pc.screen().on_change = nullptr;
-  if (console.screen) console.screen->draw();
+  if (console.screen) {
+    console.screen->draw();
+    // A terminal that grew when asked shrinks again after the farewell.
+    if (console.size_back.empty()) {
+      terminal_session::set_farewell(console.screen->farewell_at_end());
+    }
+  }
   if (console.drawing || console.raw_keyboard) terminal_session::end();
 }
 
@@ -238,6 +263,8 @@ int run(const Options& options) {
   if (options.redirect_file) {
     pc->redirect_output();
   }
+  if (options.type_ahead) pc->type_ahead(*options.type_ahead);
+  if (options.type_during_poll) pc->type_during_poll(*options.type_during_poll);
   Console console;
   if (!connect_console(*pc, options, console)) {
     return status_unless_signalled(kStatusHostFailure);
@@ -245,7 +272,9 @@ int run(const Options& options) {
   const RunResult result = options.tail ? run_program_with_tail(*pc, *options.tail)
                                         : run_program(*pc, options.arguments);
   disconnect_console(*pc, console);
-  if (!console.drawing) print_final_text(pc->screen());
+  // A window made too small for the picture while the program ran gets its
+  // text, as one that was too small from the start.
+  if (!console.drawing || !console.screen->fitted()) print_final_text(pc->screen());
   const bool written = leave_results(*pc, result, options, font);
   switch (result.ending) {
     case sim::Unwind::KeysExhausted:

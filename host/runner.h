@@ -6,8 +6,9 @@
 //
 // Every run is held to the PC's safety invariants (see
 // platform/sim/safety_invariants.h): an access that breaks one stops the
-// run, and at its end the exit status must be one of the program's own (0 to
-// 5) and port_base must name one of the two controllers. Each violation goes
+// run, and at its end the exit status must be one of the program's own (0 up
+// to kExitStatusHighest, run/exit_status.h) and port_base must name one of the
+// two controllers. Each violation goes
 // to the violation reporter as it happens and the first one comes back in
 // RunResult.
 #pragma once

@@ -4,6 +4,7 @@
 #include "host/code_page_437.h"
 #include "host/terminal_session.h"
 #include "host/terminal_size.h"
+#include "host/word_wrap.h"
 
 namespace {
 
@@ -56,6 +57,25 @@ std::string TerminalScreen::farewell() {
   return "\x1b[0m\x1b[?25h" + move_to(1, kRowsNeeded) + "\n";
 }
 
+// A line below the picture would push its first row out of a window of just
+// its height: there the prompt goes on the first row after the last one that
+// is not blank, where DOS would put it, when there is such a row.
+std::string TerminalScreen::farewell_at_end() const {
+  TerminalSize size;
+  if (!fits_ || !read_terminal_size(fd_, size) || size.rows != kRowsNeeded) {
+    return farewell();
+  }
+  int last = 0;
+  for (int row = 1; row <= kRowsNeeded; ++row) {
+    for (int column = 1; column <= kColumnsNeeded; ++column) {
+      const uint8_t character = screen_.character(column, row);
+      if (character != ' ' && character != 0) last = row;
+    }
+  }
+  if (last == kRowsNeeded) return farewell();
+  return "\x1b[0m\x1b[?25h" + move_to(1, last + 1);
+}
+
 void TerminalScreen::start_over() {
   shown_.clear();
   shown_look_ = -1;
@@ -73,7 +93,7 @@ void TerminalScreen::draw() {
     start_over();
     out += "\x1b[0m\x1b[H\x1b[2J";
     if (!fits_) {
-      out += "veldor-sim: " + too_small_message(columns, rows);
+      out += wrap_words("veldor-sim: " + too_small_message(columns, rows), columns, "\r\n");
     }
   }
   if (!fits_) {

@@ -19,6 +19,10 @@ class TerminalScreen {
   // What the terminal needs at the end: colours and cursor back, the host's
   // prompt on the line below the picture.
   static std::string farewell();
+  // The same once the program has ended, for the picture it left.
+  std::string farewell_at_end() const;
+  // Whether the picture fitted the terminal at the latest drawing.
+  bool fitted() const { return fits_; }
 
   // The smallest terminal the picture fits in.
   static constexpr int kColumnsNeeded = sim::kColumns;

@@ -164,6 +164,18 @@ void begin(int keyboard_fd, int screen_fd, const std::string& farewell,
   catch_job_control();
 }
 
+void set_farewell(const std::string& farewell) {
+  const sigset_t set = blocked_while_writing();
+  sigset_t before;
+  sigprocmask(SIG_BLOCK, &set, &before);
+  const std::string size_back(farewell_bytes + stop_length, farewell_length - stop_length);
+  const std::string bytes = (farewell + size_back).substr(0, sizeof farewell_bytes);
+  farewell_length = bytes.size();
+  stop_length = farewell.size() < farewell_length ? farewell.size() : farewell_length;
+  memcpy(farewell_bytes, bytes.data(), farewell_length);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
 void write_screen(const std::string& bytes) {
   if (screen < 0 || ended) return;
   const sigset_t set = blocked_while_writing();

@@ -24,6 +24,9 @@ constexpr const char kEscapeKeyName[] = "Ctrl-]";
 void begin(int keyboard_fd, int screen_fd, const std::string& farewell,
            const std::string& size_back);
 
+// Puts `farewell` in the place of the one given to begin.
+void set_farewell(const std::string& farewell);
+
 // Writes `bytes` to the screen whole, never cut in two by a signal.
 void write_screen(const std::string& bytes);
 

@@ -26,9 +26,9 @@ add_executable(veldor-sim
   ${CMAKE_CURRENT_LIST_DIR}/terminal_keys.cpp
   ${CMAKE_CURRENT_LIST_DIR}/psf_font.cpp
   ${CMAKE_CURRENT_LIST_DIR}/png_picture.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/dumps.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/dumps.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/word_wrap.cpp)
 target_link_libraries(veldor-sim PRIVATE veldor_runner ${VELDOR_TOML_TARGET} PNG::PNG ZLIB::ZLIB)
 target_compile_definitions(veldor-sim PRIVATE
   VELDOR_SIM_FONT="/usr/share/consolefonts/default8x16.psf.gz"
-  VELDOR_SIM_MACHINES="${PROJECT_SOURCE_DIR}/machines"
-  VELDOR_VERSION="${PROJECT_VERSION}")
+  VELDOR_SIM_MACHINES="${PROJECT_SOURCE_DIR}/machines")

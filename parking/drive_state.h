@@ -17,6 +17,8 @@ struct DriveState {
   uint16_t port_base;
 };
 
+// The load values are the run's defaults too: the secondary controller,
+// drive 1, no error, head 0, one sector.
 constexpr DriveState kDriveStateAtLoad = {1, 1, 0x80, 0, 0, 1, 0, 0, kSecondaryBase};
 
 extern DriveState drive_state;

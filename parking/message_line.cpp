@@ -1,7 +1,7 @@
 #include "parking/message_line.h"
 
-#include "parking/report_positions.h"
 #include "platform/platform.h"
+#include "screens/report_positions.h"
 
 void clear_message_line() {
   console_goto(1, kMessageLineRow);

@@ -5,11 +5,11 @@
 #include "parking/error_codes.h"
 #include "parking/message_line.h"
 #include "parking/probe_controller.h"
-#include "parking/report_positions.h"
 #include "parking/status_wait.h"
 #include "parking/task_file.h"
 #include "platform/ata_registers.h"
 #include "platform/platform.h"
+#include "screens/report_positions.h"
 
 namespace {
 

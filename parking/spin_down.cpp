@@ -4,7 +4,7 @@
 #include "parking/drive_kind.h"
 #include "parking/drive_state.h"
 #include "parking/identify_drive.h"
-#include "parking/report_positions.h"
+#include "screens/report_positions.h"
 #include "parking/status_wait.h"
 #include "platform/ata_registers.h"
 #include "platform/platform.h"

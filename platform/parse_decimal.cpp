@@ -9,8 +9,8 @@ bool is_white_space(char character) {
 }  // namespace
 
 // Leading white space, one optional sign, then digits up to the first other
-// character. The value wraps modulo 2^32 with no overflow check, as the
-// run-time's decimal parse does.
+// character. The value wraps modulo 2^32 with no overflow check; a caller
+// that wants fewer bits keeps the low ones.
 int32_t parse_decimal(const char* text) {
   while (is_white_space(*text)) {
     ++text;

@@ -24,6 +24,8 @@ int32_t parse_decimal(const char* text);
 void bios_get_cursor_shape(uint8_t* start_line, uint8_t* end_line);
 void bios_set_cursor_shape(uint8_t start_line, uint8_t end_line);
 void bios_wait_us(uint32_t microseconds);
+// Drops the keys typed so far that wait in the BIOS keyboard buffer.
+void bios_flush_keyboard();
 
 // I/O ports and text video memory.
 uint8_t port_in(uint16_t port);

@@ -4,7 +4,8 @@ the given files.
 
 The boot code (the boot sector, then the start-up) comes from boot/; the
 floppy keeps the start-up in the reserved sectors behind the boot sector, so
-that it is no file. The file system is laid out here, as the boot sector's
+that it is no file, with its check value (check_value.py) in their last two
+bytes, which the boot sector tests before it runs them. The file system is laid out here, as the boot sector's
 BIOS parameter block says, and the files go on with mtools. The image is the
 same byte for byte from every build of the same files: the volume serial
 number is fixed, and mtools takes SOURCE_DATE_EPOCH (here the release date,
@@ -22,6 +23,10 @@ import struct
 import subprocess
 import sys
 from pathlib import Path
+
+sys.dont_write_bytecode = True     # nothing generated in the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from check_value import CHECK_VALUE_BYTES, sealed  # noqa: E402
 
 SECTOR = 512
 # Offsets in the boot sector's BIOS parameter block.
@@ -46,10 +51,14 @@ def dos_date_time(moment: datetime.datetime):
 
 def format_image(boot_code: bytes, label: str, serial: int, moment: datetime.datetime) -> bytearray:
     """An empty FAT12 floppy whose first sectors are boot_code: the boot
-    sector, then the start-up in as many reserved sectors as it needs."""
-    if len(boot_code) < SECTOR or len(boot_code) % SECTOR or boot_code[510:512] != b"\x55\xaa":
-        raise ValueError(f"boot code of {len(boot_code)} bytes is no boot sector and whole sectors")
-    image = bytearray(boot_code)
+    sector, then the start-up in as many reserved sectors as it needs, sealed
+    with its check value."""
+    if len(boot_code) < 2 * SECTOR or len(boot_code) % SECTOR or boot_code[510:512] != b"\x55\xaa":
+        raise ValueError(f"boot code of {len(boot_code)} bytes is no boot sector and start-up "
+                         "in whole sectors")
+    if any(boot_code[-CHECK_VALUE_BYTES:]):
+        raise ValueError("the start-up keeps no blank room for its check value")
+    image = bytearray(boot_code[:SECTOR] + sealed(boot_code[SECTOR:]))
     struct.pack_into("<H", image, RESERVED_SECTORS, len(boot_code) // SECTOR)
     struct.pack_into("<I", image, SERIAL, serial)
     image[LABEL:LABEL + LABEL_LENGTH] = label.upper().ljust(LABEL_LENGTH).encode("ascii")

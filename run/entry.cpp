@@ -1,9 +1,7 @@
 // The program's entry and the whole order of one run.
 #include "parking/drive_state.h"
-#include "parking/error_codes.h"
 #include "parking/message_line.h"
 #include "parking/park_drive.h"
-#include "platform/ata_registers.h"
 #include "platform/platform.h"
 #include "run/argument.h"
 #include "run/command_lines.h"
@@ -16,6 +14,7 @@
 #include "run/system_checks.h"
 #include "run/usage.h"
 #include "run/video_target.h"
+#include "screens/report_positions.h"
 #include "screens/screen_images.h"
 
 RunState run_state = kRunStateAtLoad;
@@ -24,18 +23,9 @@ namespace {
 
 constexpr int8_t kKeyEnter = 13;
 constexpr int8_t kKeySpace = 32;
-constexpr int16_t kMessageRow = 25;
 constexpr int16_t kVerdictColumn = 27;
 constexpr int16_t kPromptRow = 22;  // first blank row below the closing screen
 constexpr uint16_t kArgumentLengthMax = kArgumentBufferSize - 1;
-
-void set_drive_state_defaults() {
-  drive_state.port_base = kSecondaryBase;
-  drive_state.error_code = kErrorNone;
-  drive_state.drive_select = 0;
-  drive_state.head_number = 0;
-  drive_state.sector_count = 1;
-}
 
 // An argument too long for the buffer is refused whole, never cut: a cut
 // argument could park a drive at the wrong cylinder.
@@ -77,13 +67,16 @@ bool handle_arguments(int argument_count, char** arguments) {
 void give_verdict() {
   if (failure_count != 0) {
     clear_message_line();
-    console_goto(kVerdictColumn, kMessageRow);
+    console_goto(kVerdictColumn, kMessageLineRow);
     console_print("ALL DRIVES WERE NOT PARKED!!!");
   }
 }
 
 // ENTER ends the wait; the first SPACE blanks the screen, the second ends it.
+// A key typed before the wait (while the PC started, or during a long park)
+// could end it before the user has seen the outcome: those are dropped.
 void wait_for_enter() {
+  bios_flush_keyboard();
   while (run_state.key != kKeyEnter) {
     run_state.key = static_cast<int8_t>(console_read_key());
     if (run_state.key == kKeySpace) {
@@ -120,6 +113,7 @@ uint8_t parking_path(int argument_count, char** arguments, bool spin_down) {
 uint8_t usage_path() {
   restore_cursor();
   show_usage();
+  bios_flush_keyboard();
   console_read_key();
   return kExitAllParked;
 }
@@ -155,10 +149,9 @@ int veldor_main(int argument_count, char** arguments) {
   run_state.key = 0;
   hide_cursor();
   choose_video_target();
-  set_drive_state_defaults();
   console_clear();
   show_image(kStatusScreenImage);
-  console_goto(1, kMessageRow);
+  console_goto(1, kMessageLineRow);
   const uint8_t status =
       parks ? parking_path(argument_count, arguments, command == kCommandSpinDown) : usage_path();
   show_image(kClosingScreenImage);

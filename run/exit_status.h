@@ -12,5 +12,9 @@ constexpr uint8_t kExitNoController = 3;     // a controller missed its probe
 // before any of the program's own code runs.
 constexpr uint8_t kExitOldProcessor = 4;
 constexpr uint8_t kExitMultitasker = 5;      // Windows or OS/2 runs; nothing done
-// The highest of them: a run that ends with another status is a fault.
+// The highest that the program gives: a run on the simulated PC that ends
+// with another status is a fault.
 constexpr uint8_t kExitStatusHighest = kExitMultitasker;
+// 6, VELDOR.COM failed its own check, is given by the DOS file's first code
+// alone (platform/dos/self_check.S), before any of the program is unpacked.
+constexpr uint8_t kExitProgramDamaged = 6;

@@ -3,10 +3,6 @@
 
 #include <stdint.h>
 
-// Unpacks pieces into `size` bytes at `to`. A copy from distance 0 keeps the
-// byte that `to` already holds there.
-void unpack_bytes(const uint8_t* packed, uint8_t* to, uint16_t size);
-
 // Returns the 4000 unpacked bytes in the order they were packed: the
 // characters of every cell, then the attributes of every cell. They stay
 // until the next call, whose kept bytes (copies at distance 0) are these.

@@ -15,13 +15,9 @@ constexpr uint8_t kColourTextMode = 3;
 // Only mode 3 counts as colour: the grey mode 2 also gets the monochrome
 // segment. Colour text with 43 or 50 rows is still mode 3.
 void choose_video_target() {
-  if (console_text_mode() == kColourTextMode) {
-    video_target.segment = kColourTextSegment;
-  } else {
-    video_target.segment = kMonochromeTextSegment;
+  if (console_text_mode() != kColourTextMode) {
     video_target.mono = 1;
   }
-  video_target.offset = 0;
 }
 
 // The picture is unpacked first (over the one it is drawn over, when it is),
@@ -34,11 +30,9 @@ void show_image(const ScreenPicture& image) {
   const uint8_t* attributes = characters + kScreenImageSize / 2;
   const uint16_t segment = video_target.mono != 0 ? kMonochromeTextSegment
                                                   : kColourTextSegment;
-  video_target.segment = segment;
   uint16_t offset = 0;
   for (uint16_t cell = 0; cell < kScreenImageSize / 2; ++cell) {
     video_write(segment, offset++, characters[cell]);
     video_write(segment, offset++, attributes[cell]);
   }
-  video_target.offset = offset;
 }

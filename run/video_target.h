@@ -8,13 +8,12 @@
 constexpr uint16_t kColourTextSegment = 0xB800;
 constexpr uint16_t kMonochromeTextSegment = 0xB000;
 
+// The pictures go to offset 0 of the segment that the text mode calls for.
 struct VideoTarget {
-  uint16_t segment;
-  uint16_t offset;
   uint8_t mono;  // set when the text mode is not 3; never cleared
 };
 
-constexpr VideoTarget kVideoTargetAtLoad = {kColourTextSegment, 0, 0};
+constexpr VideoTarget kVideoTargetAtLoad = {0};
 
 extern VideoTarget video_target;
 

@@ -60,7 +60,7 @@ constexpr Row title_row(uint8_t surround) {
                           fill(13, 30, kLowerHalf, kDarkGreyOnBlue),
                           fill(31, 31, kLeftHalf, kDarkGreyOnBlue),
                           blank(32, 34, surround),
-                          text(35, 46, "VELDOR  v1.1", kYellowOnBlack),
+                          text(35, 46, "VELDOR  v" VELDOR_VERSION, kYellowOnBlack),
                           blank(47, 50, kYellowOnBlack),
                           fill(51, 51, kRightHalf, kDarkGreyOnBlue),
                           fill(52, 69, kLowerHalf, kDarkGreyOnBlue));

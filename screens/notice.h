@@ -2,14 +2,19 @@
 // band on both screens, and the lines of the closing screen.
 #pragma once
 
+// The project's version, which the build hands to every compile.
+#ifndef VELDOR_VERSION
+#error "VELDOR_VERSION is not defined: build through CMake"
+#endif
+
 // At most 68 characters, so that it fits row 9 from column 13 in the usage
 // text; within the 63 cells of the notice band with a blank at each end.
-constexpr char kNoticeLine[] = "VELDOR 1.1 - parks IDE disk heads - no warranty of any kind";
+constexpr char kNoticeLine[] = "VELDOR " VELDOR_VERSION " - parks IDE disk heads - no warranty of any kind";
 
 // The closing screen. Each line is centred where it stands; the picture is
 // built at compile time and the build stops if a line outgrows its cells.
 // The wide panel, row 7: at most 47 characters (columns 18-64).
-constexpr char kClosingPurposeLine[] = "VELDOR 1.1 parks the heads of IDE hard disks";
+constexpr char kClosingPurposeLine[] = "VELDOR " VELDOR_VERSION " parks the heads of IDE hard disks";
 // Row 8, on a white-on-blue band: at most 21 characters (columns 30-52).
 constexpr char kClosingCopyingLine[] = "Free to copy";
 // Rows 10-12: at most 54, 48 and 48 characters.

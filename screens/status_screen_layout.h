@@ -10,6 +10,7 @@
 
 #include "screens/cell_codes.h"
 #include "screens/frame_rows.h"
+#include "screens/report_positions.h"
 #include "screens/screen_layout.h"
 
 namespace status_screen {
@@ -53,19 +54,22 @@ constexpr Row headings_row() {
 }
 
 // Rows 10 and 12: one drive's result line in each panel, a label and a
-// number field that holds "0" in its first cell.
+// number field that holds "0" in its first cell, where the cylinder parked
+// at is printed.
 constexpr Row drive_row(const char* label) {
+  constexpr uint8_t primary = kCylinderColumnPrimary;
+  constexpr uint8_t secondary = kCylinderColumnSecondary;
   return stripe_row(two_panels(
       row(blank(14, 16, kSurround),
           text(17, 30, label, kLightCyanOnBlack),
-          blank(31, 32, kLightGreenOnBlack),
-          text(33, 33, "0", kLightGreenOnBlack),
-          blank(34, 39, kLightGreenOnBlack)),
+          blank(31, primary - 1, kLightGreenOnBlack),
+          text(primary, primary, "0", kLightGreenOnBlack),
+          blank(primary + 1, 39, kLightGreenOnBlack)),
       row(blank(43, 45, kSurround),
           text(46, 59, label, kLightCyanOnBlack),
-          blank(60, 61, kLightGreenOnBlack),
-          text(62, 62, "0", kLightGreenOnBlack),
-          blank(63, 68, kLightGreenOnBlack))));
+          blank(60, secondary - 1, kLightGreenOnBlack),
+          text(secondary, secondary, "0", kLightGreenOnBlack),
+          blank(secondary + 1, 68, kLightGreenOnBlack))));
 }
 
 // Rows 7, 9, 11 and 13.
@@ -116,5 +120,24 @@ constexpr Screen layout() {
       blank_row(kBlinkingYellowOnBlack),                         // 25 message line
   }};
 }
+
+// Whether the run that holds `column` of `row` is a number field's "0" there.
+constexpr bool holds_number_field(const Screen& screen, int16_t column, int16_t row) {
+  const Row& cells = screen.rows[row - 1];
+  for (uint8_t i = 0; i < cells.count; ++i) {
+    const Run& run = cells.runs[i];
+    if (run.cells.first == column && run.cells.last == column && run.text != nullptr &&
+        run.text[0] == '0' && run.text[1] == '\0') {
+      return true;
+    }
+  }
+  return false;
+}
+
+static_assert(holds_number_field(layout(), kCylinderColumnPrimary, kCylinderRowDrive1) &&
+                  holds_number_field(layout(), kCylinderColumnPrimary, kCylinderRowDrive2) &&
+                  holds_number_field(layout(), kCylinderColumnSecondary, kCylinderRowDrive1) &&
+                  holds_number_field(layout(), kCylinderColumnSecondary, kCylinderRowDrive2),
+              "the cylinder reports land in the drive rows' number fields");
 
 }  // namespace status_screen

@@ -33,6 +33,11 @@ if(TARGET veldor_com)
             --file-elf ${CMAKE_BINARY_DIR}/dos/VELDOR.file.elf
             --pack-program $<TARGET_FILE:veldor_pack_program> --objcopy ${VELDOR_DOS_OBJCOPY})
   set_tests_properties(dos.packed_program_is_the_linked_one PROPERTIES TIMEOUT 60 LABELS dos)
+  # The build's packer: its limits, its refusals and damaged files in --unpack.
+  add_test(NAME dos.pack_program
+    COMMAND ${VELDOR_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/dos/pack_program_test.py
+            --pack-program $<TARGET_FILE:veldor_pack_program>)
+  set_tests_properties(dos.pack_program PROPERTIES TIMEOUT 120 LABELS dos)
   set(dosbox_checks ${CMAKE_CURRENT_SOURCE_DIR}/dos/dosbox_checks.py)
   execute_process(
     COMMAND ${VELDOR_PYTHON3} ${dosbox_checks} --list

@@ -3,7 +3,7 @@
 # the same from every build, and the floppy runs in DOSBox.
 if(TARGET release)
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
-  set(release_tests package floppy manual reproducible)
+  set(release_tests package floppy manual reproducible check_value)
   if(TARGET veldor_screen_dump)
     list(APPEND release_tests dosbox_floppy)
   endif()

@@ -12,6 +12,8 @@ veldor_missing() {
 }
 
 # Installs what is missing (as root, or through sudo), without questions.
+# While another install holds Debian's package locks (another clone's run,
+# the system's own updates), it waits for them instead of failing at once.
 veldor_install() {
   local missing=()
   read -r -a missing <<< "$(veldor_missing "$@")"
@@ -19,6 +21,28 @@ veldor_install() {
   local as_root=(env DEBIAN_FRONTEND=noninteractive)
   [ "$(id -u)" -eq 0 ] || as_root=(sudo env DEBIAN_FRONTEND=noninteractive)
   echo "Installing: ${missing[*]}"
-  "${as_root[@]}" apt-get update
-  "${as_root[@]}" apt-get install -y "${missing[@]}"
+  veldor_update_lists "${as_root[@]}"
+  # apt-get install waits for dpkg's lock itself, for up to ten minutes.
+  "${as_root[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y "${missing[@]}"
+}
+
+# apt-get update, run through "$@" (the root prefix). It does not wait for the
+# package lists' lock, so it is tried again every 10 seconds, for up to ten
+# minutes, while another process holds that lock.
+veldor_update_lists() {
+  local errors status
+  errors=$(mktemp)
+  for _ in $(seq 60); do
+    status=0
+    "$@" apt-get update 2> "$errors" || status=$?
+    cat "$errors" >&2
+    if [ "$status" -eq 0 ] || ! grep -q "Could not get lock" "$errors"; then
+      rm -f "$errors"
+      return "$status"
+    fi
+    echo "Waiting for another process to let go of the package lists' lock..." >&2
+    sleep 10
+  done
+  rm -f "$errors"
+  return "$status"
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the build needs, builds veldor-sim and runs VELDOR on the
-# default simulated PC. Arguments replace the example command line; paths in
-# them are taken from the folder it is run in.
+# default simulated PC. A command line given replaces the example one;
+# veldor-sim's options alone keep it. Paths are taken from the folder it is
+# run in.
 #
 # The first run says what it does, one line a step, and shows the build's
 # progress; later runs start at once. VELDOR_RUN_BUILD names another build
@@ -49,7 +50,23 @@ show_build() {
 cmake --build "$build" -j"$(nproc)" --target veldor-sim 2>&1 | show_build
 rm -f "$log"
 trap - EXIT
-if [ $# -eq 0 ]; then
-  set -- p1615 p21024 s1820 s2969
+# Whether the words hold a command line for the program: an argument, a
+# --tail, whatever follows "--", or --help and --version, which run nothing.
+# Options alone (--machine, --png FILE, ...) leave the example command line.
+has_command_line() {
+  while [ $# -gt 0 ]; do
+    case "$1" in
+      --machine|--keys|--redirect|--dump-screen|--dump-state|--trace|--png)
+        [ $# -ge 2 ] || return 0  # veldor-sim says what is missing
+        shift 2 ;;
+      --machine=*|--keys=*|--redirect=*|--dump-screen=*|--dump-state=*|--trace=*|--png=*)
+        shift ;;
+      *) return 0 ;;
+    esac
+  done
+  return 1
+}
+if ! has_command_line "$@"; then
+  set -- "$@" p1615 p21024 s1820 s2969
 fi
 exec "$build/host/veldor-sim" "$@"

@@ -3,6 +3,14 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer) and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# One run at a time in build/: a second one would build over the first's
+# files while its tests read them. The lock goes with the run's last process.
+mkdir -p build
+exec {build_lock}> build/.test-run.lock
+if ! flock --nonblock "$build_lock"; then
+  echo "test.sh: another run of tools/test.sh in $PWD holds build/; wait for it to end, then run this again" >&2
+  exit 1
+fi
 source tools/packages.sh
 veldor_install $VELDOR_BUILD_PACKAGES $VELDOR_TEST_PACKAGES
 # The DOSBox-X bench (tests/dosx/) runs in Node on the package its lock file pins.

@@ -10,8 +10,11 @@
 # PACKED: the file holds the program packed. The linked program (<stem>.elf,
 # its map <stem>.map) is flattened from its start-up on (<stem>.image), packed
 # by veldor_pack_program into <stem>.packed.S, and linked with the processor
-# check and the unpacker of unpack_program.S into the file (<stem>.file.elf,
-# com_file.ld): processor check, unpacker, the check's text, the pieces.
+# check, the file's check of itself (self_check.S) and the unpacker of
+# unpack_program.S into the file (<stem>.file.elf, com_file.ld): processor
+# check, self-check, unpacker, their texts, the pieces, the check value. The
+# flat file then gets its mark, its size and its check value
+# (release/check_value.py).
 
 include(${PROJECT_SOURCE_DIR}/cmake/real_mode_flags.cmake)
 
@@ -23,6 +26,7 @@ else()
   find_program(VELDOR_DOS_CXX NAMES g++-12 g++ REQUIRED)
 endif()
 find_program(VELDOR_DOS_OBJCOPY NAMES objcopy REQUIRED)
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
 function(veldor_add_dos_program target)
   cmake_parse_arguments(PARSE_ARGV 1 DOS "PACKED" "OUTPUT;MAX_SIZE" "SOURCES")
@@ -87,6 +91,9 @@ function(veldor_add_dos_program target)
     set(packed_object ${object_dir}/packed_program.o)
     set(unpacker_source ${platform_dir}/unpack_program.S)
     set(unpacker_object ${object_dir}/unpack_program.o)
+    set(self_check_source ${platform_dir}/self_check.S)
+    set(self_check_object ${object_dir}/self_check.o)
+    set(check_value_tool ${PROJECT_SOURCE_DIR}/release/check_value.py)
     set(check_object ${object_dir}/platform_dos_processor_check.S.o)
     set(file_elf ${output_dir}/${output_stem}.file.elf)
     set(file_script ${platform_dir}/com_file.ld)
@@ -103,13 +110,17 @@ function(veldor_add_dos_program target)
       COMMAND veldor_pack_program ${image} ${packed_source}
       COMMAND ${VELDOR_DOS_CXX} ${common_flags} -c ${packed_source} -o ${packed_object}
       COMMAND ${VELDOR_DOS_CXX} ${common_flags} -c ${unpacker_source} -o ${unpacker_object}
+      COMMAND ${VELDOR_DOS_CXX} ${common_flags} -c ${self_check_source} -o ${self_check_object}
       COMMAND ${VELDOR_DOS_CXX} -m16 -nostdlib -static -no-pie
               -Wl,--no-warn-rwx-segments,--build-id=none -T ${file_script}
-              -o ${file_elf} ${check_object} ${unpacker_object} ${packed_object}
+              -o ${file_elf} ${check_object} ${self_check_object} ${unpacker_object}
+              ${packed_object}
       COMMAND ${VELDOR_DOS_OBJCOPY} -O binary ${file_elf} ${DOS_OUTPUT}
+      COMMAND ${Python3_EXECUTABLE} ${check_value_tool} --program ${DOS_OUTPUT}
       ${check_size}
-      DEPENDS ${image} ${check_object} ${unpacker_source} ${file_script} veldor_pack_program
-              ${platform_dir}/check_size.cmake
+      DEPENDS ${image} ${check_object} ${unpacker_source} ${self_check_source}
+              ${PROJECT_SOURCE_DIR}/platform/damaged_message.h ${check_value_tool}
+              ${file_script} veldor_pack_program ${platform_dir}/check_size.cmake
       COMMENT "Packing ${DOS_OUTPUT}"
       VERBATIM)
   endif()

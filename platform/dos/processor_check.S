@@ -25,10 +25,18 @@ kFlagsIoplNt = 0x70          // bits 12-14: what only a 386 keeps
 kProtectionEnable = 0x01     // bit 0 of the machine status word
 kDosPrintString = 0x09       // INT 21h: print DS:DX up to '$'
 kDosExitOldProcessor = 0x4C04  // INT 21h function 4Ch, errorlevel 4
+kProgramMarkBytes = 8        // "VELDOR" and a word
 
         .section .text.processor_check, "ax"
         .globl  _start
 _start:
+        // Over the room where the build writes the mark "VELDOR" and the
+        // file's size (release/check_value.py), by which the boot floppy's
+        // start-up knows its program.
+        jmp     check_processor
+        .space  kProgramMarkBytes
+        .globl  check_processor
+check_processor:
         pushf                       // the flags as found, put back below
         pushf
         popw    %ax

@@ -1,7 +1,9 @@
-// The second code of VELDOR.COM, straight after the processor check: the
-// program itself is in the file packed (pack_program.cpp), and this unpacks it
-// to where it was linked, from the end of the processor check on, and runs
-// its start-up there (start.S), as though DOS had loaded it whole.
+// The third code of VELDOR.COM, straight after the processor check and the
+// file's check of itself (self_check.S): the program itself is in the file
+// packed (release/pack_program.cpp, in the pieces of packing_codes.h), and
+// this unpacks it to where it was linked, from the end of the processor
+// check on, and runs its start-up there (start.S), as though DOS had loaded
+// it whole.
 //
 // The unpacked program is larger than the file and would overwrite the
 // pieces before they are read, so first the whole file moves up in memory by
@@ -9,13 +11,14 @@
 // unpacks to and below the stack, and this code goes on in the copy: the same
 // offsets in a segment that many paragraphs higher. The copy is left behind
 // where the program's zeroed data and stack will be.
+#include "packing/packing_codes.h"
+
         .code16
 
-// The pieces' codes, as screens/packing_codes.h gives them.
-kRunCode = 0x40
-kNearCopyCode = 0x80
-kFarCopyCode = 0xC0
-kPieceCountMask = 0x3F
+kRunCode = PACKING_RUN_CODE
+kNearCopyCode = PACKING_NEAR_COPY_CODE
+kFarCopyCode = PACKING_FAR_COPY_CODE
+kPieceCountMask = PACKING_PIECE_COUNT_MASK
 
         .section .text.unpack_program, "ax"
         .globl  unpack_program

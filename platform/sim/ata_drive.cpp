@@ -7,6 +7,8 @@ namespace sim {
 namespace {
 
 constexpr uint16_t kFixedDisk = 0x0040;  // word 0: a fixed, not removable, device
+// Word 0 of a packet device's description: bits 15-14 10b, a removable CD-ROM.
+constexpr uint16_t kPacketCdrom = 0x8580;
 
 // Two characters a word, high byte first, padded with blanks.
 void put_text(uint16_t* words, uint16_t count, const std::string& text) {
@@ -39,7 +41,8 @@ void AtaDrive::offer_description() {
       config_.identify_cylinders == kAsSeekLimit ? config_.cylinders : config_.identify_cylinders;
   const Geometry seeks_by{word_of(cylinders), config_.heads, config_.sectors};
   const Geometry fixed = config_.has_default_geometry ? config_.default_geometry : seeks_by;
-  words[kIdentifyConfiguration] = kFixedDisk;
+  words[kIdentifyConfiguration] =
+      config_.identify == IdentifyAnswer::NotAta ? kPacketCdrom : kFixedDisk;
   words[kIdentifyMajorVersion] = config_.major_version;
   words[kIdentifyFeatureSets] = config_.feature_sets;
   words[kIdentifyCommandSets] = config_.command_sets;
@@ -78,7 +81,7 @@ uint16_t AtaDrive::read_data() {
     return 0;
   }
   const uint16_t word = description_[kIdentifyWords - words_left_];
-  if (--words_left_ == 0) {
+  if (--words_left_ == 0 && config_.identify != IdentifyAnswer::DataRequestStays) {
     settled_ = static_cast<uint8_t>(settled_ & ~kStatusDataRequest);
   }
   return word;
@@ -111,7 +114,7 @@ void AtaDrive::command(uint8_t code) {
       latched_[kRegisterCylinderHigh] = kAtapiSignatureHigh;
     } else if (config_.identify == IdentifyAnswer::Aborts) {
       abort_command();
-    } else if (config_.identify == IdentifyAnswer::Description) {
+    } else if (config_.identify != IdentifyAnswer::NoDataRequest) {
       offer_description();
     }
     return;

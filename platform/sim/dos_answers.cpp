@@ -1,25 +1,20 @@
 #include "platform/sim/dos_answers.h"
 
+#include "platform/dos_calls.h"
+
 namespace sim {
 
 namespace {
 
-constexpr uint16_t kGetVersion = 0x30;  // in AH
-constexpr uint16_t kGetTrueVersion = 0x3306;
-constexpr uint16_t kWindowsEnhancedCheck = 0x1600;
-constexpr uint16_t kWindowsStandardCheck = 0x4680;
-
 constexpr uint16_t kDos5 = 0x0005;               // AL 5, AH 0 (BL, BH for 3306h)
 constexpr uint16_t kOs2Version = 0x0014;         // AL 20: OS/2 2.x
-constexpr uint16_t kNtTrueVersion = 0x3205;      // BL 5, BH 50
 constexpr uint16_t kWindows310Enhanced = 0x0A03; // AL 3, AH 10
-constexpr uint16_t kWindowsStandardRuns = 0x0000;
 
 CallRegisters dos_call(DosEnvironment environment, CallRegisters in) {
   CallRegisters out = in;
-  if (in.ax >> 8 == kGetVersion) {
+  if (in.ax >> 8 == kDosGetVersion) {
     out.ax = environment == DosEnvironment::Os2 ? kOs2Version : kDos5;
-  } else if (in.ax == kGetTrueVersion) {
+  } else if (in.ax == kDosGetTrueVersion) {
     out.bx = environment == DosEnvironment::WindowsNt ? kNtTrueVersion : kDos5;
   }
   return out;

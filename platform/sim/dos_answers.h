@@ -8,9 +8,6 @@
 
 namespace sim {
 
-constexpr uint8_t kDosInterrupt = 0x21;
-constexpr uint8_t kMultiplexInterrupt = 0x2F;
-
 struct CallRegisters {
   uint16_t ax;
   uint16_t bx;

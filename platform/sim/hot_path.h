@@ -1,7 +1,7 @@
 // The simulated PC's hot path: the functions that every simulated port access
 // passes through. A single poll can make 2^32 of them, so they are compiled
-// without the sanitizers, which would otherwise check each one (a 2^32-read
-// run takes about 21 s under the sanitizers with this, 30 s without).
+// without the sanitizers, which would otherwise check each one and make such
+// a run much longer still (bash tools/bench.sh prints how fast the bus reads).
 #pragma once
 
 #define VELDOR_SIM_HOT __attribute__((no_sanitize("address", "undefined")))

@@ -40,6 +40,8 @@ enum class IdentifyAnswer : uint8_t {
   NoDataRequest,  // clears BSY, but never asks for the words to be read
   PacketSignature,  // aborts and shows the signature of a packet device, as a
                     // CD-ROM does
+  DataRequestStays,  // its 256 words, and DRQ still shows after the last
+  NotAta,            // 256 words whose word 0 has bit 15 set: no ATA device's
 };
 
 // How a disk takes FLUSH CACHE or STANDBY IMMEDIATE.

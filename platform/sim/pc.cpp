@@ -19,8 +19,7 @@ Pc::~Pc() {
 void Pc::make_current() { current_ = this; }
 
 uint8_t Pc::port_in_checked(uint16_t port) {
-  end_status_run();
-  stop_when_interrupted();
+  begin_access();
   const bool permitted = safety_.check_in(port);
   if (!permitted) {
     stop_on_violation();
@@ -63,8 +62,7 @@ void Pc::start_status_run(uint16_t port, uint8_t value, AtaChannel& channel) {
 }
 
 void Pc::port_out(uint16_t port, uint8_t value) {
-  end_status_run();
-  stop_when_interrupted();
+  begin_access();
   if (!safety_.check_out(port, value)) {
     stop_on_violation();
   }
@@ -75,8 +73,7 @@ void Pc::port_out(uint16_t port, uint8_t value) {
 }
 
 uint16_t Pc::port_in_word(uint16_t port) {
-  end_status_run();
-  stop_when_interrupted();
+  begin_access();
   if (!safety_.check_in_word(port)) {
     stop_on_violation();
   }
@@ -99,8 +96,7 @@ void Pc::stop_on_violation() {
 }
 
 CallRegisters Pc::call_interrupt(uint8_t interrupt, CallRegisters in) {
-  end_status_run();
-  stop_when_interrupted();
+  begin_access();
   trace_.record_interrupt(interrupt, in.ax, in.bx);
   const CallRegisters modelled = dos_answer(config_.dos_environment, interrupt, in);
   const CallRegisters out = interrupt_answer ? interrupt_answer(interrupt, in, modelled) : modelled;
@@ -109,8 +105,7 @@ CallRegisters Pc::call_interrupt(uint8_t interrupt, CallRegisters in) {
 }
 
 void Pc::bios_wait(uint32_t microseconds) {
-  end_status_run();
-  stop_when_interrupted();
+  begin_access();
   ++bios_waits_;
   bios_wait_microseconds_ += microseconds;
   trace_.record_wait(microseconds);
@@ -127,8 +122,29 @@ void Pc::type_key_without_character(uint8_t scan_code) {
   keys_.push_back(scan_code);
 }
 
+void Pc::type_ahead(const std::string& codes) {
+  keyboard_buffer_.insert(keyboard_buffer_.end(), codes.begin(), codes.end());
+}
+
+void Pc::type_during_poll(const std::string& codes) { keys_during_poll_ += codes; }
+
+void Pc::keys_after_poll() {
+  type_ahead(keys_during_poll_);
+  keys_during_poll_.clear();
+}
+
+void Pc::flush_keyboard() {
+  keyboard_buffer_.clear();
+  keys_during_poll_.clear();
+}
+
 uint8_t Pc::read_key() {
-  stop_when_interrupted();
+  begin_access();
+  if (!keyboard_buffer_.empty()) {
+    const uint8_t code = keyboard_buffer_.front();
+    keyboard_buffer_.pop_front();
+    return code;
+  }
   if (keys_.empty()) {
     uint8_t code = 0;
     const bool got = key_source && key_source(code);
@@ -145,6 +161,7 @@ uint8_t Pc::read_key() {
 }
 
 void Pc::write_handle1(const char* bytes, uint16_t count) {
+  begin_access();
   if (redirected_) {
     redirected_text_.append(bytes, count);
     return;

@@ -71,9 +71,10 @@ class Pc {
   // A 16-bit read, as of the data register; checked and traced as the others.
   uint16_t port_in_word(uint16_t port);
   // Hands the status reads counted on the short way to their drive and to the
-  // trace. Every other access of the PC does it first; the runner does it
-  // when a run ends, and whoever reads the trace or a drive after driving the
-  // ports by hand does it before.
+  // trace. Every other access of the program to the PC (port, pause, DOS
+  // call, key, standard output) does it first, through begin_access; the
+  // runner does it when a run ends, and whoever reads the trace or a drive
+  // after driving the ports by hand does it before.
   void flush_status_reads() { end_status_run(); }
   // When set, every read of a controller register (base+1 to base+7 of
   // either channel) gives what this returns, told the port and what the drive
@@ -103,11 +104,23 @@ class Pc {
   uint64_t bios_wait_microseconds() const { return bios_wait_microseconds_; }
 
   // Keyboard: codes in order. A key without a character is 0 then its scan
-  // code. When the queue is empty the source is asked for one more.
+  // code. type() gives the keys pressed while the program waits for one:
+  // when they run out the source is asked for one more. Keys typed earlier
+  // wait in the BIOS keyboard buffer, which a read empties first:
+  // type_ahead() puts them there now (before the program starts, say),
+  // type_during_poll() once the program's first poll of a drive's status
+  // (two or more reads that give the same byte) is over.
   void type(const std::string& codes);
   void type_key_without_character(uint8_t scan_code);
+  void type_ahead(const std::string& codes);
+  void type_during_poll(const std::string& codes);
   std::function<bool(uint8_t& code)> key_source;
   uint8_t read_key();
+  // Empties the BIOS keyboard buffer; keys still to come during a poll were
+  // typed before this too, and go with it. The keys of type() and of the
+  // source are not in the buffer: each is read when the program waits.
+  void flush_keyboard();
+  size_t keys_in_buffer() const { return keyboard_buffer_.size(); }
 
   // Standard output: the console, or a file as with "> FILE" under DOS.
   void redirect_output() { redirected_ = true; }
@@ -120,8 +133,8 @@ class Pc {
   int exit_status = -1;
   [[noreturn]] void unwind(Unwind why);
 
-  // Asks the running program to stop: its next port access, pause or key
-  // wait unwinds with Unwind::Interrupted. Safe in a signal handler. A
+  // Asks the running program to stop: its next port access, pause, DOS call,
+  // key wait or write of standard output unwinds with Unwind::Interrupted. Safe in a signal handler. A
   // status run in progress is cut short, so a poll of 2^32 reads stops at
   // once while the short way stays as it was.
   void interrupt() {
@@ -154,8 +167,17 @@ class Pc {
       status_run_.drive->take_reads(status_run_.taken);
       trace_.extend_open_entry(status_run_.taken);
       status_run_.taken = 0;
+      keys_after_poll();
     }
     status_run_.limit.store(0, std::memory_order_relaxed);
+  }
+  void keys_after_poll();
+  // The one way in of every access but the short way of port_in: the
+  // pending status reads go to their drive and the trace, and a stop asked
+  // for takes effect, before the access does anything.
+  void begin_access() {
+    end_status_run();
+    stop_when_interrupted();
   }
   void stop_on_violation();
   void stop_when_interrupted() {
@@ -187,6 +209,8 @@ class Pc {
   uint64_t bios_waits_ = 0;
   uint64_t bios_wait_microseconds_ = 0;
   std::deque<uint8_t> keys_;
+  std::deque<uint8_t> keyboard_buffer_;
+  std::string keys_during_poll_;
   std::atomic<bool> interrupted_{false};
   static_assert(std::atomic<uint64_t>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
                 "a signal handler may store to them");

@@ -1,4 +1,5 @@
 // The platform operations on the current simulated PC.
+#include "platform/dos_calls.h"
 #include "platform/platform.h"
 #include "platform/sim/hot_path.h"
 #include "platform/sim/pc.h"
@@ -7,10 +8,6 @@
 namespace {
 
 sim::Pc& pc() { return *sim::Pc::current(); }
-
-constexpr uint16_t kGetVersion = 0x3000;
-constexpr uint16_t kGetTrueVersion = 0x3306;
-constexpr uint16_t kDiskReset = 0x0D00;
 
 }  // namespace
 
@@ -36,23 +33,24 @@ void bios_set_cursor_shape(uint8_t start_line, uint8_t end_line) {
 }
 
 void bios_wait_us(uint32_t microseconds) { pc().bios_wait(microseconds); }
+void bios_flush_keyboard() { pc().flush_keyboard(); }
 
 VELDOR_SIM_HOT uint8_t port_in(uint16_t port) { return sim::Pc::current()->port_in(port); }
 uint16_t port_in_word(uint16_t port) { return pc().port_in_word(port); }
 void port_out(uint16_t port, uint8_t value) { pc().port_out(port, value); }
 
 uint16_t dos_version() {
-  return pc().call_interrupt(sim::kDosInterrupt, {kGetVersion, 0}).ax;
+  return pc().call_interrupt(kDosInterrupt, {dos_function_ax(kDosGetVersion), 0}).ax;
 }
 
 uint16_t dos_true_version() {
-  return pc().call_interrupt(sim::kDosInterrupt, {kGetTrueVersion, 0}).bx;
+  return pc().call_interrupt(kDosInterrupt, {kDosGetTrueVersion, 0}).bx;
 }
 
-void dos_disk_reset() { pc().call_interrupt(sim::kDosInterrupt, {kDiskReset, 0}); }
+void dos_disk_reset() { pc().call_interrupt(kDosInterrupt, {dos_function_ax(kDosDiskReset), 0}); }
 
 uint16_t dos_multiplex(uint16_t ax, uint16_t bx) {
-  return pc().call_interrupt(sim::kMultiplexInterrupt, {ax, bx}).ax;
+  return pc().call_interrupt(kMultiplexInterrupt, {ax, bx}).ax;
 }
 
 void video_write(uint16_t segment, uint16_t offset, uint8_t value) {

@@ -3,19 +3,13 @@
 #include <cstdio>
 
 #include "platform/ata_registers.h"
+#include "platform/dos_calls.h"
 
 namespace sim {
 
 namespace {
 
 constexpr uint8_t kProbeFirstEcho = 0xAA;
-constexpr uint8_t kDosInterrupt = 0x21;
-constexpr uint8_t kMultiplexInterrupt = 0x2F;
-constexpr uint8_t kDiskReset = 0x0D;   // in AH
-constexpr uint8_t kGetVersion = 0x30;  // in AH; AL gives the major version
-constexpr uint8_t kFirstMultiplexDos = 3;
-constexpr uint16_t kCacheCall = 0x4A10;
-constexpr uint16_t kCacheCommit = 0x0001;
 constexpr uint8_t kSeekDoneMask =
     kStatusBusy | kStatusDriveFault | kStatusSeekComplete | kStatusError;
 
@@ -105,9 +99,9 @@ uint8_t SafetyInvariants::selected_place(uint16_t base) const {
 
 void SafetyInvariants::note_interrupt(uint8_t interrupt, uint16_t ax, uint16_t bx,
                                       uint16_t answered_ax) {
-  const bool before_multiplex = interrupt == kDosInterrupt && ax >> 8 == kGetVersion &&
+  const bool before_multiplex = interrupt == kDosInterrupt && ax >> 8 == kDosGetVersion &&
                                 (answered_ax & 0xFF) < kFirstMultiplexDos;
-  if (interrupt == kDosInterrupt && ax >> 8 == kDiskReset) {
+  if (interrupt == kDosInterrupt && ax >> 8 == kDosDiskReset) {
     caches_pending_ &= static_cast<uint8_t>(~kDiskResetPending);
   }
   if (before_multiplex ||

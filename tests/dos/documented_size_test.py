@@ -13,6 +13,10 @@ from pathlib import Path
 
 from processor_check_test import LOAD_ADDRESS, symbols
 
+sys.dont_write_bytecode = True     # nothing generated in the source tree
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "release"))
+from check_value import CHECK_VALUE_BYTES  # noqa: E402
+
 DOCUMENTS = ["README.md", "docs/*.md", "release/VELDOR.TXT.in"]
 
 
@@ -68,6 +72,7 @@ def figures(options) -> list:
     file_at = symbols(str(options.file_elf))
     at = symbols(str(options.elf))
     message = file_at["old_processor_message"] - LOAD_ADDRESS
+    damaged = file_at["damaged_message"] - LOAD_ADDRESS
     packed = file_at["packed_program"] - LOAD_ADDRESS
     return [
         # "VELDOR.COM is 5,142 bytes" (bold or not).
@@ -78,17 +83,28 @@ def figures(options) -> list:
         Figure("the build's limit", r"outgrows ([\d,]+) bytes", [options.max_size]),
         Figure("the build's limit", r"budget of ([\d,]+)", [options.max_size]),
         Figure("the build's limit", r"under (\d+) KiB", [options.max_size // 1024], "README.md"),
-        # The processor check runs from the file's first byte to the unpacker;
-        # its text is DOS's print string, up to and with its '$'.
-        Figure("the size of the processor check", r"(\d+) bytes of code and (\d+) of text",
-               [file_at["processor_check_passed"] - file_at["_start"],
+        # The jump over the mark and the size is the file's first code.
+        Figure("the head of the file", r"the mark and the\s+size \((\d+) bytes\)",
+               [file_at["check_processor"] - file_at["_start"]], "docs/dos-build.md"),
+        # The processor check runs from behind the head to the self-check, and
+        # that on to the unpacker; each text is DOS's print string, up to and
+        # with its '$'.
+        Figure("the size of the processor check", r"processor check \((\d+) bytes of\s+code and (\d+) of text",
+               [file_at["processor_check_passed"] - file_at["check_processor"],
                 image.index(b"$", message) + 1 - message], "docs/dos-build.md"),
+        Figure("the size of the self-check", r"self-check \((\d+) bytes of\s+code and (\d+) of text",
+               [file_at["self_check_passed"] - file_at["self_check"],
+                image.index(b"$", damaged) + 1 - damaged], "docs/dos-build.md"),
         Figure("the size of the unpacker", r"unpacker of (\d+) bytes",
                [file_at["unpack_program_end"] - file_at["unpack_program"]], "docs/dos-build.md"),
-        # The pieces are the last bytes of the file; the program they unpack
-        # to runs from its start-up to the end of its initialised data.
+        # The pieces are the last bytes of the file but for its check value;
+        # the program they unpack to runs from its start-up to the end of its
+        # initialised data.
         Figure("the packed program", r"([\d,]+) bytes of pieces that unpack to ([\d,]+)",
-               [len(image) - packed, at["__file_end"] - at["start_on_386"]], "docs/dos-build.md"),
+               [len(image) - CHECK_VALUE_BYTES - packed, at["__file_end"] - at["start_on_386"]],
+               "docs/dos-build.md"),
+        Figure("the check value", r"the (\d+)-byte check value", [CHECK_VALUE_BYTES],
+               "docs/dos-build.md"),
         Figure("the uninitialised data", r"([\d,]+) bytes of zeroed data",
                [at["__bss_end"] - at["__bss_start"]], "docs/dos-build.md"),
     ]

@@ -28,8 +28,8 @@ from pathlib import Path
 from typing import Callable, List, Optional
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
-from errorlevels import (EXIT_ALL_PARKED, EXIT_INVALID_ARGUMENT, EXIT_MULTITASKER,  # noqa: E402
-                         EXIT_NO_CONTROLLER)
+from errorlevels import (EXIT_ALL_PARKED, EXIT_INVALID_ARGUMENT, EXIT_NO_CONTROLLER,  # noqa: E402
+                         EXIT_PROGRAM_DAMAGED)
 from screen_page import COLUMNS, PAGE_SIZE, ROWS, ScreenPage  # noqa: E402
 
 DUMP_SIZE = PAGE_SIZE + 4
@@ -41,7 +41,7 @@ DOSBOX_SECONDS = 60
 
 # The lowest errorlevel that the batch does not tell apart: above the
 # program's highest.
-ERRORLEVEL_ABOVE_ALL = EXIT_MULTITASKER + 1
+ERRORLEVEL_ABOVE_ALL = EXIT_PROGRAM_DAMAGED + 1
 
 
 @dataclass
@@ -125,7 +125,9 @@ USAGE_LINES = [
     "Drive 2 on the primary controller at cyl 1024",
     "Drive 1 on the secondary controller at cyl 820",
     "Drive 2 on the secondary controller at cyl 969",
-    "veldor /S  parks all disks found, then spins them down",
+    "veldor /I  lists the drives and the args to park them",
+    "veldor /A  parks each disk found at its last cylinder",
+    "veldor /S  as /A, then spins each parked disk down",
 ]
 USAGE_TITLE = "VELDOR, Morvane Hard Disk Head Parking Utility"
 PRESS_ANY_KEY = "Press any key to continue..."
@@ -135,8 +137,13 @@ PROMPT_POSITION = (1, 22)
 
 
 def notice_line(source: Path) -> str:
+    """The notice as screens/notice.h puts it together, with the project's version."""
+    version = re.search(r"set\(VELDOR_VERSION ([0-9.]+)\)",
+                        (source / "cmake" / "version.cmake").read_text()).group(1)
     header = (source / "screens" / "notice.h").read_text()
-    return re.search(r'kNoticeLine\[\]\s*=\s*"([^"]*)"', header).group(1)
+    pieces = re.search(r'kNoticeLine\[\]\s*=\s*([^;]*);', header).group(1)
+    return "".join(version if piece == "VELDOR_VERSION" else piece.strip('"')
+                   for piece in re.findall(r'"[^"]*"|VELDOR_VERSION', pieces))
 
 
 def usage_screen(notice: str, attribute: int) -> bytes:
@@ -186,6 +193,9 @@ class Case:
     before: str = ""  # a batch line run before VELDOR, after the start dump
     machine: str = "svga_s3"  # DOSBox's display adapter
     program: str = "VELDOR"  # the command that runs it: the copy on C: unless a path is given
+    # damage(bytes): the VELDOR.COM on C:, made from the built one. Such a run
+    # is the file's own check, which veldor-sim has no file for.
+    damage: Optional[Callable[[bytes], bytes]] = None
 
 
 def no_arguments(run: Run, notice: str) -> None:
@@ -280,6 +290,25 @@ def redirected_invalid_argument(run: Run, notice: str) -> None:
     expect_closing(run)
 
 
+DAMAGED = "VELDOR.COM is damaged: copy it again."
+
+
+def damaged_program(run: Run, notice: str) -> None:
+    """The one line at the cursor, and nothing else changed: no key wait, the
+    rows above as they were, the cursor shape as found."""
+    column, row = run.start.cursor
+    run.expect(len(run.keys) == 0, f"{len(run.keys)} key waits, expected none")
+    run.expect(run.final.row_text(row) == DAMAGED,
+               f"row {row} shows {run.final.row_text(row)!r}\n{run.final.picture()}")
+    run.expect(all(run.final.row_text(above) == run.start.row_text(above) for above in range(1, row)),
+               f"the rows above the line changed\n{run.final.picture()}")
+    run.expect(run.final.shape == run.start.shape, f"cursor shape {run.final.shape}, was {run.start.shape}")
+
+
+def flip_a_bit(at: int) -> Callable[[bytes], bytes]:
+    return lambda program: program[:at] + bytes([program[at] ^ 0x01]) + program[at + 1:]
+
+
 # A screen cleared in blinking white on blue through DOSBox's ANSI driver,
 # the cursor left on the second row. The driver is put back to plain colours
 # at once: while it holds colours of its own, DOS writes text in them instead
@@ -321,6 +350,13 @@ CASES = {
                                           EXIT_NO_CONTROLLER, redirect=True),
     "redirected_invalid_argument": Case("p10", ENTER, redirected_invalid_argument,
                                         EXIT_INVALID_ARGUMENT, redirect=True),
+    # Cut short by a failed copy, a changed bit in the pieces, a changed check value.
+    "damaged_cut_short": Case("p11024", b"", damaged_program, EXIT_PROGRAM_DAMAGED,
+                              damage=lambda program: program[:len(program) // 2]),
+    "damaged_bit_in_the_pieces": Case("p11024", b"", damaged_program, EXIT_PROGRAM_DAMAGED,
+                                      damage=flip_a_bit(3000)),
+    "damaged_check_value": Case("p11024", b"", damaged_program, EXIT_PROGRAM_DAMAGED,
+                                damage=lambda program: flip_a_bit(len(program) - 1)(program)),
 }
 
 
@@ -377,7 +413,8 @@ def run_dosbox(arguments, case: Case) -> Run:
     drive.mkdir(parents=True)
     home.mkdir()
     if arguments.veldor:
-        shutil.copy(arguments.veldor, drive / "VELDOR.COM")
+        program = Path(arguments.veldor).read_bytes()
+        (drive / "VELDOR.COM").write_bytes(case.damage(program) if case.damage else program)
     shutil.copy(arguments.dump, drive / "VDUMP.COM")
     (drive / "KEYS.TXT").write_bytes(case.keys)
     configuration = write_configuration(work, drive, case)
@@ -493,7 +530,7 @@ def main() -> int:
     run.expect(run.errorlevel == case.errorlevel,
                f"errorlevel {run.errorlevel}, expected {case.errorlevel}")
     case.check(run, notice_line(Path(arguments.source)))
-    if arguments.sim:
+    if arguments.sim and case.damage is None:
         compare_with_simulation(arguments, case, run)
     for failure in run.failures:
         print(f"FAIL {arguments.case}: {failure}\n")

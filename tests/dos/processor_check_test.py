@@ -23,6 +23,8 @@ NEWER_FIRST_BYTES = set(range(0x60, 0x70)) | {0x0F, 0xC0, 0xC1, 0xC8, 0xC9}
 PREFIXES_386 = {0x64, 0x65, 0x66, 0x67}
 SMSW_AX = bytes([0x0F, 0x01, 0xE0])
 JE_SHORT = 0x74
+JMP_SHORT = bytes([0xEB])
+JMP_SHORT_BYTES = 2
 MOV_DX_IMMEDIATE = 0xBA
 EXIT_WITH_LEVEL_4 = bytes([0xB8, 0x04, 0x4C, 0xCD, 0x21])  # mov ax, 4C04h; int 21h
 
@@ -33,11 +35,13 @@ def symbols(elf: str) -> dict:
             (line.split() for line in listing.splitlines() if len(line.split()) == 3)}
 
 
-def instructions(com: str, end: int) -> list:
-    """(address, bytes, text) of the file's instructions before `end`, read as 8086 code."""
+def instructions(com: str, start: int, end: int) -> list:
+    """(address, bytes, text) of the file's instructions from `start` to before `end`, read
+    as 8086 code."""
     listing = subprocess.run(
         ["objdump", "-D", "-b", "binary", "-m", "i8086", f"--adjust-vma={LOAD_ADDRESS:#x}",
-         f"--stop-address={end:#x}", com], capture_output=True, text=True, check=True).stdout
+         f"--start-address={start:#x}", f"--stop-address={end:#x}", com],
+        capture_output=True, text=True, check=True).stdout
     found = []
     for line in listing.splitlines():
         match = re.match(r"\s*([0-9a-f]+):\t((?:[0-9a-f]{2} )+)\s*\t?(.*)", line)
@@ -81,9 +85,15 @@ def main() -> int:
         print(f"FAIL: _start at {start}, not_an_8086 at {ruled_out}, "
               f"processor_check_passed at {passed}")
         return 1
-    code = instructions(arguments.com, passed)
-    if not code or code[0][0] != LOAD_ADDRESS:
-        failures.append("no instructions from the first byte of the file")
+    # The file's first code jumps over the mark and the size to the check.
+    head = instructions(arguments.com, LOAD_ADDRESS, LOAD_ADDRESS + JMP_SHORT_BYTES)
+    checked = table.get("check_processor")
+    if (not head or head[0][0] != LOAD_ADDRESS or head[0][1][:1] != JMP_SHORT or checked is None
+            or LOAD_ADDRESS + JMP_SHORT_BYTES + head[0][1][1] != checked):
+        failures.append(f"the first bytes of the file are {head} and jump nowhere near "
+                        f"check_processor ({checked})")
+        checked = LOAD_ADDRESS + JMP_SHORT_BYTES
+    code = head + instructions(arguments.com, checked, passed)
     before = [entry for entry in code if entry[0] < ruled_out]
     for address, encoding, text in before:
         if encoding[0] in NEWER_FIRST_BYTES:

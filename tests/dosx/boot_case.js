@@ -34,10 +34,12 @@ const FRAME_WIDTH = COLUMNS * CELL_WIDTH;
 const DEFAULT_TAIL = " /A";   // the release's VELDOR.ARG
 const BACKGROUND_BITS = 0x70;
 
-// The line the start-up writes below the program's screen, by errorlevel.
+// The lines the start-up writes below the program's screen, by errorlevel.
 const ENDING_LINES = {
   0: "All drives are parked. Switch the PC off now.",
-  1: "Not all drives are parked: see above. You may switch the PC off.",
+  1: "Not every drive was parked. You may switch the PC off.\r\n" +
+     "To see which, boot again and read the screen before pressing ENTER,\r\n" +
+     "or put /I in VELDOR.ARG.",
   2: "VELDOR.ARG holds an invalid argument. Nothing was parked.",
   3: "No IDE controller was found. Nothing was parked.",
   4: "This processor is too old for VELDOR. Nothing was parked.",
@@ -48,11 +50,12 @@ const CASES = {
   processor_8086: { machine: "dosbox-x-8086", pc: { cpu: "8086", disks: [2] } },
 };
 
-// The start-up's line written into a screen of 4000 bytes: into the first
-// row below the last one with a character or a background colour, the
-// screen moved up a row when it is full. Gives the cells and the cursor
-// (column, row from 0) after the line.
-function withEndingLine(cells, line) {
+// The start-up's text written into a screen of 4000 bytes, a line (up to a
+// CR LF) to a row: from the first row below the last one with a character or
+// a background colour, the screen moved up a row whenever a line would go
+// below the last. Gives the cells and the cursor (column, row from 0) after
+// the text.
+function withEndingLine(cells, text) {
   const screen = Buffer.from(cells);
   const rowBytes = COLUMNS * 2;
   const blank = (row) => {
@@ -67,17 +70,21 @@ function withEndingLine(cells, line) {
   while (below > 0 && blank(below - 1)) {
     below--;
   }
-  if (below === ROWS) {
-    screen.copy(screen, 0, rowBytes);
-    const attribute = screen[(ROWS - 1) * rowBytes + 1];
-    for (let at = (ROWS - 1) * rowBytes; at < ROWS * rowBytes; at += 2) {
-      screen[at] = 0x20;
-      screen[at + 1] = attribute;
+  const lines = text.split("\r\n");
+  lines.forEach((line) => {
+    if (below === ROWS) {
+      screen.copy(screen, 0, rowBytes);
+      const attribute = screen[(ROWS - 1) * rowBytes + 1];
+      for (let at = (ROWS - 1) * rowBytes; at < ROWS * rowBytes; at += 2) {
+        screen[at] = 0x20;
+        screen[at + 1] = attribute;
+      }
+      below = ROWS - 1;
     }
-    below = ROWS - 1;
-  }
-  Buffer.from(line, "latin1").forEach((code, column) => { screen[below * rowBytes + column * 2] = code; });
-  return { cells: screen, cursor: [line.length, below] };
+    Buffer.from(line, "latin1").forEach((code, column) => { screen[below * rowBytes + column * 2] = code; });
+    below++;
+  });
+  return { cells: screen, cursor: [lines[lines.length - 1].length, below - 1] };
 }
 
 // The configuration of the bench's PC, its autoexec ending in the commands

@@ -28,7 +28,9 @@ const { simulate } = require("./veldor_sim");
 const { parseOptions } = require("./options");
 
 const DOSBOX_SECONDS = 30;
-const HIGHEST_LEVEL_READ = 6;
+// One above the program's highest errorlevel (6, VELDOR.COM damaged): it stands
+// for that or higher.
+const HIGHEST_LEVEL_READ = 7;
 // VDUMP is built for the 386; VDUMP86 runs on anything.
 const PROCESSORS_BEFORE_386 = ["8086", "286"];
 

@@ -41,7 +41,7 @@ FLOPPY_SERIAL = 0x454D5531
 ENVIRONMENT_OFFSET = 9
 TAIL_OFFSET = 16
 KEYS_OFFSET = 160
-MAX_KEYS = SECTOR - KEYS_OFFSET
+MAX_KEYS = SECTOR - KEYS_OFFSET - make_floppy.CHECK_VALUE_BYTES  # the run block's last two: the check value
 END_ON_LAST_KEY = 1
 COUNT_STATUS_READS = 2
 # The stand-in can make the program's PUSHF give FLAGS as an older processor
@@ -220,6 +220,17 @@ def qemu_command(floppy, serial_out, drives, workdir):
     return command
 
 
+def bochs_disk_image(workdir, drive):
+    return os.path.join(workdir, f"ata{CHANNELS.index(drive.channel)}-{drive.unit}.img")
+
+
+def bochs_lock(image):
+    """Bochs keeps this file beside a disk image while it runs and refuses an
+    image that has one ("could not open hard drive image file"): a run ended
+    by the time limit leaves it behind."""
+    return image + ".lock"
+
+
 def bochs_config(floppy, serial_out, drives, workdir):
     """A channel without drives is switched off, so that nothing answers there."""
     lines = [
@@ -252,8 +263,10 @@ def bochs_config(floppy, serial_out, drives, workdir):
             if drive.kind == "cdrom":
                 lines.append(f"{name}: type=cdrom, status=ejected")
             else:
-                image = os.path.join(workdir, f"{name}.img")
+                image = bochs_disk_image(workdir, drive)
                 make_disk_image(image, drive.cylinders)
+                if os.path.exists(bochs_lock(image)):
+                    os.remove(bochs_lock(image))
                 lines.append(f'{name}: type=disk, path="{image}", mode=flat, '
                              f"cylinders={drive.cylinders}, heads={HEADS}, spt={SECTORS_PER_TRACK}")
     for index in (2, 3):

@@ -25,7 +25,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import emu  # noqa: E402
 from emu import ScreenPage  # noqa: E402
 from errorlevels import (EXIT_ALL_PARKED, EXIT_MULTITASKER, EXIT_NOT_ALL_PARKED,  # noqa: E402
-                         EXIT_NO_CONTROLLER, EXIT_OLD_PROCESSOR)
+                         EXIT_NO_CONTROLLER, EXIT_OLD_PROCESSOR, EXIT_PROGRAM_DAMAGED)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SKIPPED = 77
@@ -39,6 +39,7 @@ NO_CONTROLLER = "Controller not found!"
 ABORTED = "Aborted command - check port or drive info."
 OLD_PROCESSOR = "VELDOR needs an 80386 or later processor."
 REFUSAL = "VELDOR cannot park disks under Windows or OS/2: run it from plain DOS."
+DAMAGED = "VELDOR.COM is damaged: copy it again."
 
 
 def listing(*places, command=None):
@@ -80,6 +81,10 @@ class Scenario:
     stdout: bytes = None        # all the program writes to standard output, when given
     dos_environment: str = "plain-dos"  # the system the stand-in's DOS answers as (emu.DOS_ENVIRONMENTS)
     status_reads: int = None    # the status reads the stand-in counts, when given
+    stale_locks: bool = False   # Bochs's disk images start with the locks of a run cut short
+    # damage(bytes): the VELDOR.COM the run gets, made from the built one. Such
+    # a run is the file's own check, which veldor-sim has no file for.
+    damage: object = None
 
 
 SCENARIOS = [
@@ -215,6 +220,12 @@ SCENARIOS = [
              [], exit_status=EXIT_ALL_PARKED, key_wait=False,
              stdout=listing(BOCHS_DISK, "no drive", "no controller", "no controller",
                             command="VELDOR p119")),
+    Scenario("bochs_after_a_run_cut_short", "bochs", "bochs-small-disk",
+             ["primary.master=disk:20"], " p110", ENTER,
+             "the disk image's lock left by a run that the time limit ended does not stop "
+             "the next run: parked at 10",
+             [(33, 10, "10 ")], exit_status=EXIT_ALL_PARKED, message_line="", busy_seen=True,
+             stale_locks=True),
     Scenario("bochs_park_all_small_disk", "bochs", "bochs-small-disk",
              ["primary.master=disk:20"], " /A", ENTER, "parked at 19",
              [(33, 10, "19 ")], exit_status=EXIT_ALL_PARKED, message_line="", busy_seen=True),
@@ -247,6 +258,18 @@ SCENARIOS = [
              [(1, 1, REFUSAL + " ")], exit_status=EXIT_MULTITASKER, key_wait=False,
              message_line="", stdout=REFUSAL.encode() + b"\r\n",
              dos_environment="windows-enhanced", status_reads=0),
+]
+# A VELDOR.COM cut short by a failed copy, or with one bit changed: its own
+# check stops it with one line and errorlevel 6 before any port.
+SCENARIOS += [
+    Scenario(f"qemu_damaged_program_{name}", "qemu", "qemu-four-disks",
+             ["primary.master=disk:81", "primary.slave=disk:81"], " /A", b"",
+             "VELDOR.COM damaged: its own line, errorlevel 6, no port touched",
+             [(1, 1, DAMAGED + " ")], exit_status=EXIT_PROGRAM_DAMAGED, key_wait=False,
+             message_line="", stdout=DAMAGED.encode() + b"\r\n", status_reads=0, damage=damage)
+    for name, damage in [("cut_short", lambda program: program[:-100]),
+                         ("one_bit", lambda program: program[:2000] + bytes([program[2000] ^ 4])
+                          + program[2001:])]
 ]
 
 
@@ -316,9 +339,18 @@ def run_emulated(scenario, veldor_com, workdir):
     standin = emu.assemble(os.path.join(HERE, "standin.asm"), os.path.join(workdir, "standin.bin"))
     with open(veldor_com, "rb") as f:
         program = f.read()
+    drives = [emu.Drive.parse(d) for d in scenario.drives]
+    emulator_workdir = os.path.join(workdir, scenario.emulator)
+    if scenario.stale_locks:
+        os.makedirs(emulator_workdir, exist_ok=True)
+        for drive in drives:
+            with open(emu.bochs_lock(emu.bochs_disk_image(emulator_workdir, drive)), "w"):
+                pass
+    if scenario.damage is not None:
+        program = scenario.damage(program)
     return emu.run(scenario.emulator, standin, program,
-                   [emu.Drive.parse(d) for d in scenario.drives], scenario.tail, scenario.keys,
-                   os.path.join(workdir, scenario.emulator), count_status_reads=True,
+                   drives, scenario.tail, scenario.keys,
+                   emulator_workdir, count_status_reads=True,
                    processor=scenario.processor, dos_environment=scenario.dos_environment,
                    trace_commands=scenario.commands is not None)
 
@@ -391,7 +423,8 @@ def check_scenario(scenario, args):
     report = run_emulated(scenario, args.veldor_com, workdir)
     check = Check(scenario)
     check_road(check, scenario, report)
-    compare_with_simulated(check, scenario, report, args.veldor_sim, args.machines, workdir)
+    if scenario.damage is None:
+        compare_with_simulated(check, scenario, report, args.veldor_sim, args.machines, workdir)
     return report, check.failures
 
 

@@ -78,7 +78,7 @@ rb_key_count        equ run_block + 6     ; word
 rb_flags            equ run_block + 8     ; RB_... bits
 rb_environment      equ run_block + 9     ; SYSTEM_... : whose answers the DOS calls give
 rb_tail             equ run_block + 16    ; length byte, text, carriage return (128 bytes)
-rb_keys             equ run_block + 160   ; key codes, up to 352
+rb_keys             equ run_block + 160   ; key codes, up to 350
 RB_END_ON_LAST_KEY  equ 1               ; end the run when the keys run out
 RB_COUNT_STATUS     equ 2               ; single-step the program, counting its status reads
 RB_PUSHF_AS_8086    equ 4               ; single-step it, PUSHF giving bits 12-15 set
@@ -164,6 +164,12 @@ dos_unknown_function:
 program_ended_hook:
     mov byte [ending], ENDING_PROGRAM
     jmp report_and_power_off
+
+; The stand-in runs whatever program a test gives it, whole or not, without
+; the floppy's check of VELDOR.COM: test programs carry no mark, and a
+; damaged VELDOR.COM must get as far as its own check.
+program_loaded_hook:
+    ret
 
 ; ------------------------------------------- the DOS calls of other systems
 ; In front of the start-up's INT 21h and INT 2Fh: the answers of the system
@@ -428,5 +434,5 @@ cache_queries    dw 0
 old_int15        dd 0
 
     align SECTOR_BYTES, db 0
-run_block:
-    times SECTOR_BYTES db 0
+run_block:                      ; the last sector but its check value
+    end_of_start_up

@@ -22,6 +22,8 @@ class Options(unittest.TestCase):
             (["--keys", "\\q"], "--keys"),
             (["--keys", "\\x4"], "--keys"),
             (["--keys", "ab\\"], "--keys"),
+            (["--type-ahead", "\\q"], "--type-ahead"),
+            (["--type-during-poll", "\\x4"], "--type-during-poll"),
             (["--tail", "p1615", "p21024"], "--tail"),
             (["--tail", "p" * 128], "--tail"),
             (["--png", "a.png", "--png", "b.png"], "--png"),
@@ -40,7 +42,8 @@ class Options(unittest.TestCase):
         help_text = completed.stdout
         examples = [line.split() for line in help_text.splitlines()
                     if line.strip().startswith("veldor-sim ") or "   veldor-sim " in line]
-        for option in ("--machine", "--keys", "--tail", "--redirect", "--dump-screen",
+        for option in ("--machine", "--keys", "--type-ahead", "--type-during-poll", "--tail",
+                       "--redirect", "--dump-screen",
                        "--dump-state", "--trace", "--png", "--help", "--version", "--"):
             self.assertTrue(any(option in words[words.index("veldor-sim"):] for words in examples),
                             f"an example of {option}")
@@ -54,8 +57,8 @@ class Options(unittest.TestCase):
 
     def test_version(self):
         completed = subprocess.run([sim.SIM, "--version"], capture_output=True, text=True, timeout=30)
-        with open(os.path.join(sim.SOURCE, "CMakeLists.txt")) as f:
-            version = re.search(r"project\(veldor VERSION ([0-9.]+)", f.read()).group(1)
+        with open(os.path.join(sim.SOURCE, "cmake", "version.cmake")) as f:
+            version = re.search(r"set\(VELDOR_VERSION ([0-9.]+)\)", f.read()).group(1)
         self.assertEqual((completed.returncode, completed.stdout), (0, f"veldor-sim {version}\n"))
 
 
@@ -120,6 +123,22 @@ class Keys(unittest.TestCase):
         self.assertIn("keys ran out", run.stderr)
         self.assertIsNone(run.state["exit_status"])
         self.assertEqual(run.screen.text_at(33, 10, 3), "615", "the dumps are written all the same")
+
+    def test_keys_typed_ahead_are_dropped_at_the_key_wait(self):
+        # Typed before the start, or while the disk is busy after its SEEK:
+        # the program still waits, with the outcome on the screen.
+        cases = [
+            ("--type-ahead", "\\r", sim.FOUR_DRIVES, None, (33, 10, "615")),
+            ("--type-ahead", "  \\r", [], None, (27, 25, "Press any key")),
+            ("--type-during-poll", "\\r", ["p110"], "bochs-small-disk", (33, 10, "10 ")),
+        ]
+        for option, keys, arguments, machine, (column, row, text) in cases:
+            with self.subTest(option=option, arguments=arguments):
+                waiting = sim.run(arguments, machine_name=machine, keys="", options=[option, keys])
+                self.assertEqual(waiting.status, sim.EX_TEMPFAIL, waiting.stderr)
+                self.assertEqual(waiting.screen.text_at(column, row, len(text)), text)
+                ended = sim.run(arguments, machine_name=machine, keys="\\r", options=[option, keys])
+                self.assertEqual(ended.state["ending"], "returned", ended.stderr)
 
     def test_keys_from_standard_input_when_it_is_not_a_terminal(self):
         # A line feed is ENTER, as from  echo | veldor-sim p11024 .

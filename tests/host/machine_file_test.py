@@ -58,10 +58,19 @@ class Errors(unittest.TestCase):
             (DRIVE + "sectors = -1\n", 4, "primary.master.sectors", "0 to 65535"),
             (DRIVE + "default_geometry = [1024, 16]\n", 4, "primary.master.default_geometry",
              "three integers"),
-            (DRIVE + "default_geometry = [1024, 16, 65536]\n", 4,
-             "primary.master.default_geometry[2]", "0 to 65535"),
+        ] + [  # each of the three numbers just outside its range
+            (DRIVE + "default_geometry = [%s]\n" % ", ".join(
+                str(outside) if number == at else "16" for number in range(3)), 4,
+             f"primary.master.default_geometry[{at}]", "0 to 65535")
+            for at in range(3) for outside in (-1, 65536)
+        ] + [
+            (DRIVE + "identify_cylinders = 65536\n", 4, "primary.master.identify_cylinders",
+             "0 to 65535"),
+            (DRIVE + "identify_cylinders = -1\n", 4, "primary.master.identify_cylinders",
+             "0 to 65535"),
             (DRIVE + 'model = "' + "M" * 41 + '"\n', 4, "primary.master.model", "at most 40"),
             (DRIVE + 'model = "tab\\there"\n', 4, "primary.master.model", "printable ASCII"),
+            (DRIVE + 'model = "DEL\\u007F"\n', 4, "primary.master.model", "printable ASCII"),
             (DRIVE + 'firmware = "123456789"\n', 4, "primary.master.firmware", "at most 8"),
             (DRIVE + "firmware = 12\n", 4, "primary.master.firmware", "found 12"),
             (DRIVE + 'identify = "maybe"\n', 4, "primary.master.identify", '"no-data-request"'),
@@ -77,6 +86,24 @@ class Errors(unittest.TestCase):
                 self.assertEqual(completed.returncode, sim.EX_DATAERR, completed.stderr)
                 self.assertIn(f"{path}:{line}: {key}: ", completed.stderr)
                 self.assertIn(complaint, completed.stderr)
+
+    def test_a_long_or_unprintable_text_is_shown_cut_and_escaped(self):
+        model = "M" * 1_000_000
+        cases = [
+            (DRIVE + f'model = "{model}"\n', 'primary.master.model: ',
+             f'found "{"M" * 60}..." (1000000 characters)'),
+            (DRIVE + 'model = "bell\\u0007\\u001b[2J"\n', 'primary.master.model: ',
+             'found "bell\\x07\\x1B[2J"'),
+            (DRIVE + f'"{model}" = 1\n', f'primary.master.{"M" * 45}..." (1000015 characters): ',
+             "unknown key"),
+        ]
+        for text, key, shown in cases:
+            with self.subTest(text[:80]):
+                completed, _ = run_machine(text)
+                self.assertEqual(completed.returncode, sim.EX_DATAERR, completed.stderr[:300])
+                self.assertIn(key, completed.stderr)
+                self.assertIn(shown, completed.stderr)
+                self.assertLess(len(completed.stderr), 1000)
 
     def test_files_that_are_not_toml_or_not_there(self):
         completed, path = run_machine("[video]\nmode = \n")
@@ -156,6 +183,16 @@ class LeftOut(unittest.TestCase):
         self.assertIn("p1  hard disk OLD ONE, firmware V2\n    900 cylinders, 5 heads, 17 sectors\n",
                       described.stdout.replace("\r", ""))
 
+    def test_each_identify_answer_is_listed_for_what_it_is(self):
+        cases = [("answers", "hard disk SIMULATED DISK"), ("aborts", "refused IDENTIFY"),
+                 ("no-data-request", "gave no description"),
+                 ("packet-signature", "ATAPI device"),
+                 ("data-request-stays", "gave no description"), ("not-ata", "ATAPI device")]
+        for answer, listed in cases:
+            with self.subTest(answer):
+                completed, _ = run_machine(DRIVE + f'identify = "{answer}"\n', ["/I"])
+                self.assertTrue(completed.stdout.startswith(f"p1  {listed}"), completed.stdout)
+
     def test_a_slave_table_alone_answers_for_the_absent_master(self):
         parked, _ = run_machine("[primary.slave]\n", ["p21024"])
         self.assertEqual(parked.returncode, sim.EX_TEMPFAIL, parked.stderr)
@@ -178,6 +215,66 @@ class LeftOut(unittest.TestCase):
         # The usage path touches no drive, so the file is only read.
         completed, _ = run_machine(DRIVE + 'busy_reads = "forever"\ndsc_from = "never"\n')
         self.assertEqual(completed.returncode, sim.EX_TEMPFAIL, completed.stderr)
+
+
+def described_words(text):
+    """The 256 words of IDENTIFY DEVICE that the primary master of a machine
+    file gives, as /I reads them."""
+    with tempfile.TemporaryDirectory() as work:
+        path = os.path.join(work, "machine.toml")
+        with open(path, "w") as f:
+            f.write(text)
+        return words_read(sim.run(["/I"], keys="", options=["--machine", path], trace=True))[:256]
+
+
+def words_read(run):
+    """The words of the primary controller's data register, in the order read."""
+    return [int(line.split()[2], 16) for line in run.trace if line.startswith("inw 0x1F0 ")]
+
+
+VALIDITY = 53
+CURRENT_GEOMETRY_VALID = 0x0001
+
+
+class Description(unittest.TestCase):
+    def test_the_geometry_words_of_a_translated_and_a_plain_disk(self):
+        # machines/identify-geometry.toml: the master translated (words 1, 3, 6
+        # its default geometry, word 53 bit 0 set, words 54-56 what it seeks
+        # by), the slave not.
+        run = sim.run(["/I"], keys="", machine_name="identify-geometry", trace=True)
+        words = words_read(run)
+        self.assertEqual(len(words), 512)
+        master, slave = words[:256], words[256:]
+        self.assertEqual([master[i] for i in (1, 3, 6)], [8184, 8, 63])
+        self.assertEqual(master[VALIDITY] & CURRENT_GEOMETRY_VALID, CURRENT_GEOMETRY_VALID)
+        self.assertEqual(master[54:57], [4092, 16, 63])
+        self.assertEqual([slave[i] for i in (1, 3, 6)], [1024, 16, 63])
+        self.assertEqual(slave[VALIDITY] & CURRENT_GEOMETRY_VALID, 0)
+
+    def test_the_numbers_at_the_edges_of_their_range(self):
+        # (keys, words 1, 3, 6, words 54-56 or None without word 53 bit 0)
+        cases = [
+            ("identify_cylinders = 0\n", [0, 16, 63], None),
+            ("identify_cylinders = 65535\n", [65535, 16, 63], None),
+            ("heads = 0\nsectors = 65535\n", [2000, 0, 65535], None),
+            ("default_geometry = [0, 0, 0]\n", [0, 0, 0], [2000, 16, 63]),
+            ("default_geometry = [65535, 65535, 65535]\n", [65535, 65535, 65535],
+             [2000, 16, 63]),
+            ("identify_cylinders = 65535\ndefault_geometry = [1, 2, 3]\n", [1, 2, 3],
+             [65535, 16, 63]),
+        ]
+        for keys, fixed, current in cases:
+            with self.subTest(keys):
+                words = described_words(DRIVE + keys)
+                self.assertEqual([words[i] for i in (1, 3, 6)], fixed)
+                self.assertEqual(words[VALIDITY] & CURRENT_GEOMETRY_VALID, current is not None)
+                if current is not None:
+                    self.assertEqual(words[54:57], current)
+
+    def test_the_last_printable_character_of_a_model_name(self):
+        completed, _ = run_machine(DRIVE + 'model = "~ ~"\nfirmware = "~"\n', ["/I"])
+        self.assertEqual(completed.returncode, 0, completed.stderr)
+        self.assertEqual(completed.stdout.splitlines()[0], "p1  hard disk ~ ~, firmware ~")
 
 
 if __name__ == "__main__":

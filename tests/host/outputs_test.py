@@ -1,6 +1,7 @@
 """What veldor-sim leaves after a run: the screen dump, the state, the trace,
 the redirected output and the PNG picture."""
 
+import json
 import os
 import re
 import struct
@@ -201,6 +202,27 @@ class Picture(unittest.TestCase):
                             with open(state) as f:
                                 self.assertEqual(f.read(), state_before)
                             os.remove(state)
+
+    def test_an_output_file_that_fails_after_the_run_gives_status_74(self):
+        # /dev/full passes the check before the run and fails the write: the
+        # run's own status is not given then, and the other files are written.
+        # (libpng says only that its write failed.)
+        reason = ": No space left on device\n"
+        for option, told in (("--dump-screen", reason), ("--trace", reason),
+                             ("--redirect", reason), ("--png", "\n")):
+            with self.subTest(option):
+                with tempfile.TemporaryDirectory() as work:
+                    state = os.path.join(work, "state.json")
+                    completed = subprocess.run(
+                        [sim.SIM, "--dump-state", state, option, "/dev/full", "--keys", "\\r"]
+                        + sim.FOUR_DRIVES, stdin=subprocess.DEVNULL, capture_output=True,
+                        text=True, timeout=60)
+                    self.assertEqual(completed.returncode, sim.EX_IOERR, completed.stderr)
+                    self.assertTrue(completed.stderr.endswith(
+                        "veldor-sim: /dev/full: cannot be written" + told), completed.stderr)
+                    with open(state) as f:
+                        self.assertEqual(json.load(f)["exit_status"], 0)
+
 
 if __name__ == "__main__":
     unittest.main()

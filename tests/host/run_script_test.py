@@ -39,16 +39,18 @@ class RunScript(unittest.TestCase):
         with open(os.path.join(self.caller, "my.toml"), "w") as f:
             f.write(MONOCHROME_PC)
 
-    def run_script(self, build):
+    def run_words(self, build, words):
         env = dict(os.environ, PATH=self.stand_ins + os.pathsep + os.environ["PATH"],
                    VELDOR_RUN_BUILD=build)
         completed = subprocess.run(
-            ["bash", RUN_SH, "--machine", "my.toml", "--keys", "\\r", "--dump-screen", FILES[0],
-             "--dump-state", FILES[1], "p11024"],
-            cwd=self.caller, env=env, stdin=subprocess.DEVNULL, capture_output=True, text=True,
-            timeout=1200)
+            ["bash", RUN_SH, *words], cwd=self.caller, env=env, stdin=subprocess.DEVNULL,
+            capture_output=True, text=True, timeout=1200)
         self.assertFalse(os.path.exists(self.marker), "apt-get or sudo was run")
         return completed
+
+    def run_script(self, build):
+        return self.run_words(build, ["--machine", "my.toml", "--keys", "\\r", "--dump-screen",
+                                      FILES[0], "--dump-state", FILES[1], "p11024"])
 
     def check_files(self):
         """The machine file and the dumps are the caller's: a monochrome PC."""
@@ -86,6 +88,27 @@ class RunScript(unittest.TestCase):
             third = self.run_script(build)
             self.assertEqual((third.returncode, third.stderr), (sim.EXIT_ALL_PARKED, ""))
             self.check_files()
+
+
+    def test_options_alone_keep_the_example_command_line(self):
+        build = os.path.join(self.work, "build")
+        trace = os.path.join(self.caller, "trace.txt")
+        cases = [
+            ([], sim.EXIT_ALL_PARKED, 4),
+            (["p11024"], sim.EXIT_ALL_PARKED, 1),
+            (["--tail", ""], sim.EXIT_ALL_PARKED, 0),  # the usage text
+            (["--", "-1615"], sim.EXIT_ALL_PARKED, 1),  # an argument as the program takes it
+            (["--machine=healthy"], sim.EXIT_ALL_PARKED, 4),
+        ]
+        for words, status, seeks in cases:
+            with self.subTest(words=words):
+                completed = self.run_words(build, ["--keys", "x\\r", "--trace", trace, *words])
+                self.assertEqual(completed.returncode, status, completed.stderr)
+                with open(trace) as f:
+                    sent = [line for line in f.read().splitlines()
+                            if line in ("out 0x1F7 0x70", "out 0x177 0x70")]
+                self.assertEqual(len(sent), seeks)
+                os.remove(trace)
 
 
 def git_index():

@@ -76,7 +76,7 @@ class Terminal:
 
     def __init__(self, arguments, columns=80, rows=30, grows=False, grow_after=0, command=None,
                  signals=True, blocking=True, room=None, controlling=True,
-                 stderr=subprocess.PIPE):
+                 stderr=subprocess.PIPE, stdin=None, stdout=None):
         self.master, self.slave = os.openpty()
         self.set_size(columns, rows)
         if not signals:
@@ -97,9 +97,16 @@ class Terminal:
         self.closed = False
         # A session of its own with this terminal as its controlling one, so
         # that the terminal's interrupt key and resizes reach it as signals.
-        take_terminal = (lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0)) if controlling else None
-        self.process = subprocess.Popen(command or [sim.SIM] + list(arguments), stdin=self.slave,
-                                        stdout=self.slave,
+        slave_name = os.ttyname(self.slave)
+
+        def take_terminal():
+            descriptor = os.open(slave_name, os.O_RDWR)
+            fcntl.ioctl(descriptor, termios.TIOCSCTTY, 0)
+            os.close(descriptor)
+        take_terminal = take_terminal if controlling else None
+        self.process = subprocess.Popen(command or [sim.SIM] + list(arguments),
+                                        stdin=self.slave if stdin is None else stdin,
+                                        stdout=self.slave if stdout is None else stdout,
                                         stderr=self.slave if stderr == "terminal" else stderr,
                                         start_new_session=True, preexec_fn=take_terminal)
 
@@ -234,11 +241,16 @@ class Terminal:
             os.close(self.slave)
 
 
-def signals_blocked(pid):
-    """The signals that process `pid` blocks now."""
+def signal_set(pid, field):
+    """The signals of process `pid` in the set that its status line `field`
+    names: SigBlk blocked, SigIgn ignored, SigCgt caught."""
     with open(f"/proc/{pid}/status") as f:
-        mask = next(int(line.split()[1], 16) for line in f if line.startswith("SigBlk:"))
+        mask = next(int(line.split()[1], 16) for line in f if line.startswith(field + ":"))
     return {number for number in range(1, 65) if mask & (1 << (number - 1))}
+
+
+def signals_blocked(pid):
+    return signal_set(pid, "SigBlk")
 
 
 def wait_until_held_in_a_write(terminal, timeout=30):
@@ -401,6 +413,45 @@ class PseudoTerminal(unittest.TestCase):
                 self.assertEqual(rows[:shown], final[:shown])
                 self.assertEqual(rows[shown:], [""] * (24 - shown))
 
+    def test_a_terminal_too_small_with_the_keys_from_elsewhere_says_nothing_of_them(self):
+        # The keys from a pipe on standard input (its bytes), or from --keys
+        # with standard input the terminal: the terminal is only the screen,
+        # and veldor-sim tells only that the screen goes to the file.
+        work = tempfile.TemporaryDirectory()
+        self.addCleanup(work.cleanup)
+        path = os.path.join(work.name, "screen.bin")
+        for keys_from in ("pipe", "--keys"):
+            with self.subTest(keys_from):
+                options = ["--keys", "\\r"] if keys_from == "--keys" else []
+                terminal = self.start(options + ["--dump-screen", path] + sim.FOUR_DRIVES,
+                                      columns=80, rows=24,
+                                      stdin=subprocess.PIPE if keys_from == "pipe" else None)
+                if keys_from == "pipe":
+                    terminal.process.stdin.write(b"\n")
+                    terminal.process.stdin.close()
+                self.assertEqual(terminal.finish(), 0, terminal.stderr)
+                self.assertIn("not drawn here", terminal.stderr)
+                self.assertNotIn("keys", terminal.stderr)
+                self.assertNotIn("ENTER", terminal.stderr)
+                with open(path, "rb") as f:
+                    self.assertEqual(sim.Screen(f.read()).page,
+                                     sim.run(sim.FOUR_DRIVES).screen.page)
+
+    def test_keys_from_the_terminal_and_the_screen_into_a_pipe_say_so(self):
+        work = tempfile.TemporaryDirectory()
+        self.addCleanup(work.cleanup)
+        piped = os.path.join(work.name, "screen.txt")
+        terminal = self.start([], command=["sh", "-c", f'"$0" "$@" | cat > {piped}', sim.SIM]
+                              + sim.FOUR_DRIVES)
+        terminal.wait_for_raw_mode()
+        terminal.type(b"\r")
+        self.assertEqual(terminal.finish(), 0, terminal.stderr)
+        for told in ("standard output is not a terminal", "written there as text",
+                     "ENTER ends its wait", "Ctrl-] stops veldor-sim"):
+            self.assertIn(told, terminal.stderr)
+        with open(piped) as f:
+            self.assertEqual(f.read().split("\n")[:25], expected_text(sim.FOUR_DRIVES, "\r"))
+
     def test_with_keys_given_the_terminals_own_ctrl_c_is_a_signal(self):
         terminal = self.start(["--keys", "", "--machine", sim.machine("stuck-busy"), "p21024"])
         terminal.read_until("Primary")
@@ -414,8 +465,9 @@ class PseudoTerminal(unittest.TestCase):
         # The terminal sends the escape key's SIGINT to the whole foreground
         # job: the shell that ran veldor-sim too. It goes on only when
         # veldor-sim ends of its own accord.
+        # A `kill` of veldor-sim alone ends it by the signal; the shell goes on.
         script = ["bash", "-c", '"$0" p11024; echo "after=$?"', sim.SIM]
-        for how in (ESCAPE_KEY, signal.SIGINT):
+        for how in (ESCAPE_KEY, signal.SIGINT, "kill"):
             with self.subTest(how=how):
                 terminal = self.start([], command=script)
                 terminal.read_until("(ENTER)")
@@ -424,6 +476,12 @@ class PseudoTerminal(unittest.TestCase):
                     terminal.type(how)
                     self.assertEqual(terminal.finish(), 0, terminal.stderr)
                     self.assertIn(f"after={ESCAPE_KEY_STATUS}", shown_rows(terminal.output))
+                elif how == "kill":
+                    shell = terminal.process.pid
+                    with open(f"/proc/{shell}/task/{shell}/children") as f:
+                        os.kill(int(f.read().split()[0]), signal.SIGTERM)
+                    self.assertEqual(terminal.finish(), 0, terminal.stderr)
+                    self.assertIn(f"after={128 + signal.SIGTERM}", shown_rows(terminal.output))
                 else:
                     os.killpg(terminal.process.pid, how)  # as the terminal's Ctrl-C does
                     self.assertEqual(terminal.finish(), -how, terminal.stderr)
@@ -456,7 +514,7 @@ class PseudoTerminal(unittest.TestCase):
     def test_a_stop_by_job_control_gives_the_shell_the_terminal_and_fg_takes_it_back(self):
         # In an interactive shell, as a user has it. SIGTSTP can be caught and
         # the terminal put back before the stop; SIGSTOP cannot, but SIGCONT
-        # takes it back after either.
+        # takes it back after either. A second stop after fg is as the first.
         shell = ["bash", "--norc", "--noprofile", "-i"]
         for how in (signal.SIGTSTP, signal.SIGSTOP):
             with self.subTest(how=how.name):
@@ -464,25 +522,78 @@ class PseudoTerminal(unittest.TestCase):
                 terminal.type(f"PS1='shell> '\n{sim.SIM} p11024\n".encode())
                 terminal.read_until("(ENTER)")
                 terminal.wait_for_raw_mode()
-                os.killpg(os.tcgetpgrp(terminal.master), how)
-                terminal.read_until("Stopped")
-                before_stop = terminal.output[:terminal.output.index(b"Stopped")]
-                if how == signal.SIGTSTP:
-                    self.assertGreater(before_stop.rfind(FAREWELL), before_stop.rfind(b"\x1b[?25l"),
-                                       "colours reset, cursor shown, below the picture")
-                terminal.read_until("shell>")
-                resumed = len(terminal.output)
-                terminal.type(b"fg\n")
-                terminal.wait_for_raw_mode()
-                self.assert_raw(terminal)
-                # Drawn anew from a cleared screen.
-                terminal.read_until_shown(expected_text(["p11024"], ""), since=resumed)
+                for stop in range(2):
+                    since = len(terminal.output)
+                    os.killpg(os.tcgetpgrp(terminal.master), how)
+                    terminal.read_until("Stopped")
+                    stopped_at = terminal.output.index(b"Stopped", since)
+                    before_stop = terminal.output[since:stopped_at]
+                    if how == signal.SIGTSTP:
+                        self.assertGreater(before_stop.rfind(FAREWELL),
+                                           before_stop.rfind(b"\x1b[?25l"),
+                                           f"stop {stop + 1}: colours reset, cursor shown, "
+                                           "below the picture")
+                    while b"shell>" not in terminal.output[stopped_at:]:
+                        terminal.read_until("shell>")
+                    resumed = len(terminal.output)
+                    terminal.type(b"fg\n")
+                    terminal.wait_for_raw_mode()
+                    self.assert_raw(terminal)
+                    # Drawn anew from a cleared screen.
+                    terminal.read_until_shown(expected_text(["p11024"], ""), since=resumed)
                 terminal.type(b"\r")
                 terminal.read_until("shell>")
                 terminal.type(b"echo after=$?\n")
                 terminal.read_until("after=0")
                 terminal.type(b"exit\n")
                 self.assertEqual(terminal.finish(), 0)
+
+    def test_the_callers_job_control_is_kept_and_given_back_at_the_end(self):
+        # A stop that the caller chose to ignore (a script's trap '' TSTP) stays
+        # ignored; otherwise SIGTSTP and SIGCONT are caught while the terminal
+        # is taken. Once the terminal is put back they are as the caller left
+        # them, and Ctrl-C, the terminal's own interrupt key again, is a SIGINT
+        # and not the escape key. veldor-sim is held there by the screen dump
+        # going to a named pipe that nobody reads.
+        for trap in ("", "trap '' TSTP; "):
+            with self.subTest(trap=trap):
+                work = tempfile.TemporaryDirectory()
+                self.addCleanup(work.cleanup)
+                pipe = os.path.join(work.name, "screen.pipe")
+                os.mkfifo(pipe)
+                script = ["bash", "-c", trap + 'exec "$0" --dump-screen "$1" p11024', sim.SIM, pipe]
+                terminal = self.start([], command=script)
+                terminal.read_until("(ENTER)")
+                terminal.wait_for_raw_mode()
+                pid = terminal.process.pid
+                job_control = {signal.SIGTSTP, signal.SIGCONT}
+                if trap:
+                    self.assertIn(signal.SIGTSTP, signal_set(pid, "SigIgn"))
+                    self.assertNotIn(signal.SIGTSTP, signal_set(pid, "SigCgt"))
+                else:
+                    self.assertLessEqual(job_control, signal_set(pid, "SigCgt"))
+                terminal.type(b"\r")
+                deadline = time.monotonic() + 30
+                while terminal.mode() != terminal.mode_before:
+                    self.assertLess(time.monotonic(), deadline, "the terminal was never put back")
+                    terminal._read(0.05)
+                self.assertFalse(job_control & signal_set(pid, "SigCgt"), "caught after the end")
+                self.assertEqual(signal.SIGTSTP in signal_set(pid, "SigIgn"), bool(trap))
+                terminal.type(b"\x03")
+                self.assertEqual(terminal.finish(), -signal.SIGINT, terminal.stderr)
+
+    def test_ctrl_c_without_a_terminal_session_is_a_signal(self):
+        # Standard input and output pipes, the terminal only the controlling
+        # one: its Ctrl-C stops the run as SIGINT.
+        terminal = self.start(["--machine", sim.machine("stuck-busy"), "p21024"],
+                              stdin=subprocess.PIPE, stdout=subprocess.DEVNULL)
+        deadline = time.monotonic() + 30
+        while signal.SIGINT not in signal_set(terminal.process.pid, "SigCgt"):
+            self.assertLess(time.monotonic(), deadline, "SIGINT never caught")
+            time.sleep(0.02)
+        terminal.type(b"\x03")
+        self.assertEqual(terminal.finish(timeout=20), -signal.SIGINT, terminal.stderr)
+        self.assertIn("stopped by SIGINT before the program ended", terminal.stderr)
 
     def test_a_stop_that_no_shell_could_continue_goes_on_at_once(self):
         # veldor-sim leads a session of its own here: the kernel drops the
@@ -624,10 +735,53 @@ class ShownInTmux(unittest.TestCase):
         # tmux does not carry out the window-size request.
         self.start(f"{sim.SIM} p11024; echo ended $?; sleep 60", rows=24)
         rows = self.wait_for("ended 74")
-        message = "".join(row for row in rows if row.strip() != "ended 74")
-        for named in ("80x24", "80x25", "--png", "--dump-screen"):
+        # Broken into lines between words: joined by blanks, they read whole.
+        message = " ".join(row.strip() for row in rows if row.strip() not in ("", "ended 74"))
+        for named in ("80x24", "80x25", "Make the window larger, or give --png FILE or "
+                      "--dump-screen FILE to have the screen in a file."):
             self.assertIn(named, message)
         self.assertEqual(self.show("#{window_width}x#{window_height}"), "80x24")
+
+    def test_in_a_narrow_window_the_messages_break_between_words(self):
+        work = tempfile.TemporaryDirectory()
+        self.addCleanup(work.cleanup)
+        dump = os.path.join(work.name, "screen.bin")
+        self.start(f"{sim.SIM} --dump-screen {dump} p11024; echo ended $?; sleep 60", rows=24)
+        told = "the keys still reach the program: ENTER ends its wait after the reports, any key "
+        told += "after the usage text; Ctrl-] stops veldor-sim."
+        rows = self.wait_for(lambda rows: "stops veldor-sim." in " ".join(rows))
+        self.assertIn(told, " ".join(row.strip() for row in rows if row.strip()))
+        subprocess.run(self.tmux + ["send-keys", "Enter"], check=True)
+        self.wait_for("ended 0")
+
+    def test_in_a_window_of_25_rows_the_prompt_comes_below_the_last_line(self):
+        # The line below the picture would push its first row out of sight.
+        for arguments, keys in ((["/I"], ""), (sim.FOUR_DRIVES, "Enter")):
+            with self.subTest(arguments=arguments):
+                self.start(f"{sim.SIM} {' '.join(arguments)}; printf 'ended %s' $?; sleep 60",
+                           rows=25)
+                if keys:
+                    self.wait_for(LAST_REPORT)
+                    subprocess.run(self.tmux + ["send-keys", keys], check=True)
+                rows = self.wait_for("ended 0")
+                final = expected_text(arguments, "\\r")
+                last = max(at for at, row in enumerate(final) if row)
+                self.assertEqual([row.rstrip() for row in rows[:last + 1]], final[:last + 1])
+                self.assertEqual(rows[last + 1], "ended 0")
+                subprocess.run(self.tmux + ["kill-server"], capture_output=True)
+
+    def test_a_window_made_too_small_before_the_end_gets_the_final_screen_as_text(self):
+        # The shell's prompt, as printf leaves it: no line break after it.
+        self.start(f"{sim.SIM} p11024; printf 'ended %s' $?; sleep 60", rows=30)
+        self.wait_for("(ENTER) to return to DOS.")
+        subprocess.run(self.tmux + ["resize-window", "-x", "80", "-y", "20"], check=True)
+        self.wait_for("Enlarge the window.")
+        subprocess.run(self.tmux + ["send-keys", "Enter"], check=True)
+        rows = self.wait_for("ended 0")
+        shown = rows.index("ended 0")
+        self.assertGreater(shown, 15, "the closing screen, as much as leaves its first row in sight")
+        self.assertEqual([row.rstrip() for row in rows[:shown]],
+                         expected_text(["p11024"], "\\r")[:shown])
 
     def test_the_escape_key_stops_a_drive_that_stays_busy(self):
         work = tempfile.TemporaryDirectory()

@@ -14,6 +14,9 @@ from pathlib import Path
 sys.dont_write_bytecode = True  # nothing generated in the source tree
 from release_files import Checks, arguments, licence, manual, program
 
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "release"))
+from check_value import CHECK_VALUE_BYTES, is_whole  # noqa: E402
+
 FLOPPY_SIZE = 1474560
 FILES = ["LICENSE.TXT", "VELDOR.ARG", "VELDOR.COM", "VELDOR.TXT"]
 SECTOR = 512
@@ -54,8 +57,12 @@ def main() -> int:
     reserved = int.from_bytes(data[14:16], "little")
     checks.expect(reserved == len(boot_code) // SECTOR,
                   f"{reserved} reserved sectors, the boot code needs {len(boot_code) // SECTOR}")
-    checks.expect(data[SECTOR:len(boot_code)] == boot_code[SECTOR:],
+    start_up = data[SECTOR:len(boot_code)]
+    checks.expect(start_up[:-CHECK_VALUE_BYTES] == boot_code[SECTOR:-CHECK_VALUE_BYTES],
                   "the reserved sectors do not hold the start-up")
+    checks.expect(is_whole(start_up), "the start-up does not end with its check value")
+    checks.expect(is_whole(program(options.build).read_bytes()),
+                  "VELDOR.COM does not end with its check value")
     checks.expect(data[62:SECTOR] == boot_code[62:SECTOR], "the boot sector holds other code")
     if shutil.which("fsck.fat") is None:
         checks.expect(False, "fsck.fat not found: install Debian's dosfstools package")

@@ -9,7 +9,7 @@ import sys
 from pathlib import Path
 
 sys.dont_write_bytecode = True  # nothing generated in the source tree
-from release_files import Checks, arguments, manual, tracked_files, unpacked_program
+from release_files import Checks, arguments, manual, program, tracked_files, unpacked_program
 
 COLUMNS_MAX = 78
 PROCESSOR_MESSAGE = "VELDOR needs an 80386 or later processor."
@@ -20,7 +20,7 @@ EXIT_STATUSES = {"kExitAllParked": 0, "kExitNotAllParked": 1, "kExitInvalidArgum
 # A word that the manual's line for each errorlevel must hold.
 EXIT_WORDS = {"kExitAllParked": "without arguments", "kExitNotAllParked": "not all",
               "kExitInvalidArgument": "invalid argument", "kExitNoController": "controller",
-              "kExitOldProcessor": "processor"}
+              "kExitOldProcessor": "processor", "kExitProgramDamaged": "damaged"}
 
 
 def check_dos_text(checks: Checks, data: bytes) -> None:
@@ -64,8 +64,9 @@ def lines_with_words(texts) -> list:
 
 
 def program_strings(com: bytes) -> list:
-    """The lines in the program that could be messages."""
-    runs = (run.decode() for run in re.findall(rb"[\x20-\x7e\n]{4,}", com))
+    """The lines in the program that could be messages: runs of printable
+    characters up to a '$', which ends a text that DOS prints."""
+    runs = (run.decode() for run in re.findall(rb"[\x20-\x23\x25-\x7e\n]{4,}", com))
     return lines_with_words(runs)
 
 
@@ -87,11 +88,12 @@ def messages_in_sources(source: Path) -> list:
 
 
 def boot_messages(source: Path) -> list:
-    """Every text the floppy's boot code shows: the db lines of boot/ that
-    hold words, without their line breaks."""
+    """Every text the floppy's boot code shows, a line at a time: the
+    quoted texts of boot/ that end in a zero or a line break and hold
+    words."""
     texts = []
     for path in sorted((source / "boot").glob("*.inc")):
-        for line in re.findall(r'\bdb\s+(?:13,\s*10,\s*)?"([^"]+)",\s*0', path.read_text()):
+        for line in re.findall(r'"([^"]+)",\s*(?:0|13,\s*10)\b', path.read_text()):
             texts.append(line)
     return [text for text in texts if has_words(text) and " " in text]
 
@@ -106,7 +108,10 @@ def exit_statuses(source: Path) -> dict:
 
 def check_messages(checks: Checks, text: str, options) -> None:
     quoted = quoted_messages(text)
+    # The program's texts, and those of the file's own first code: the
+    # processor check and the self-check print before anything is unpacked.
     texts = program_strings(unpacked_program(options.build).read_bytes())
+    texts += program_strings(program(options.build).read_bytes())
     strings = [as_pattern(string) for string in texts]
     boot = boot_messages(options.source)
     strings += [as_pattern(text) for text in boot]
@@ -126,6 +131,9 @@ def check_messages(checks: Checks, text: str, options) -> None:
     for text in boot:
         checks.expect(text in quoted, f"the manual does not quote the boot floppy's {text!r}")
     checks.expect(PROCESSOR_MESSAGE in quoted, "the manual does not quote the processor message")
+    damaged = re.search(r'VELDOR_DAMAGED_MESSAGE\s+"([^"]*)"',
+                        (options.source / "platform" / "damaged_message.h").read_text()).group(1)
+    checks.expect(damaged in quoted, "the manual does not quote the message of a damaged VELDOR.COM")
 
 
 def check_errorlevels(checks: Checks, section: str, statuses: dict) -> None:

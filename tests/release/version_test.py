@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""One version number: the one the program's own status screen shows is the
-project's, and veldor-sim gives the same (the manual and the LSM are held to
-it by their own tests)."""
+"""One version number: the one the program's own screens and usage text show
+is the project's, and veldor-sim gives the same (the manual and the LSM are
+held to it by their own tests)."""
 
 import subprocess
 import sys
@@ -14,21 +14,26 @@ from release_files import Checks, arguments  # noqa: E402
 from screen_page import ScreenPage  # noqa: E402
 
 
-def status_screen(sim: str) -> ScreenPage:
-    """The screen at the key wait of a run that parks nothing."""
+def shown(sim: str, keys: str, *arguments: str) -> str:
+    """The text of the final screen of a run, row after row."""
     with tempfile.TemporaryDirectory() as work:
         dump = Path(work) / "screen.bin"
-        subprocess.run([sim, "--keys", "", "--dump-screen", str(dump), "p1"],
+        subprocess.run([sim, "--keys", keys, "--dump-screen", str(dump), *arguments],
                        stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
-        return ScreenPage(dump.read_bytes())
+        page = ScreenPage(dump.read_bytes())
+        return "\n".join(page.row_text(row) for row in range(1, 26))
 
 
 def main() -> int:
     args = arguments(__doc__)
     checks = Checks()
-    shown = "\n".join(status_screen(args.sim).row_text(row) for row in range(1, 26))
-    checks.expect(f"VELDOR  v{args.version}" in shown,
-                  f"the status screen does not show version {args.version}:\n{shown}")
+    screens = [
+        ("the status screen", shown(args.sim, "", "p1"), f"VELDOR  v{args.version}"),
+        ("the usage text", shown(args.sim, ""), f"VELDOR {args.version} - parks"),
+        ("the closing screen", shown(args.sim, "\\r", "p1"), f"VELDOR {args.version} parks"),
+    ]
+    for name, text, expected in screens:
+        checks.expect(expected in text, f"{name} does not show version {args.version}:\n{text}")
     printed = subprocess.run([args.sim, "--version"], capture_output=True, text=True).stdout
     checks.expect(printed == f"veldor-sim {args.version}\n", f"--version printed {printed!r}")
     return checks.report("version")

@@ -7,3 +7,4 @@ EXIT_INVALID_ARGUMENT = 2
 EXIT_NO_CONTROLLER = 3
 EXIT_OLD_PROCESSOR = 4
 EXIT_MULTITASKER = 5           # Windows or OS/2 runs: one line, nothing done
+EXIT_PROGRAM_DAMAGED = 6       # VELDOR.COM failed its own check: one line, nothing done

@@ -109,15 +109,22 @@ TEST_F(ConsoleTest, TextWrapsAfterTheLastColumn) {
   EXPECT_EQ(screen().cursor_row(), 25);
 }
 
-TEST_F(ConsoleTest, PrintFormats) {
+TEST_F(ConsoleTest, EachFormatPrintsItsArgumentAndOthersPrintAsWritten) {
   pc().redirect_output();
   load_program(pc());
   console_print("%d|%d|%d|%d|%d", 0, -5, 32767, -32768, 65535);
   console_print("[%s][%s]", "p1 x", "");
   console_print("100%% %q");
+  standard_output_flush();
+  EXPECT_EQ(pc().redirected_text(), "0|-5|32767|-32768|-1[p1 x][]100% %q");
+}
+
+TEST_F(ConsoleTest, ALineBreakGoesOutAsCarriageReturnAndLineFeed) {
+  pc().redirect_output();
+  load_program(pc());
   console_print("a\nb");
   standard_output_flush();
-  EXPECT_EQ(pc().redirected_text(), "0|-5|32767|-32768|-1[p1 x][]100% %qa\r\nb");
+  EXPECT_EQ(pc().redirected_text(), "a\r\nb");
 }
 
 TEST_F(ConsoleTest, RedirectedOutputIsBufferedIn512ByteBlocks) {
@@ -170,7 +177,7 @@ TEST_F(ConsoleTest, TheDisplayedPageFollowsTheTextMode) {
   }
 }
 
-TEST_F(ConsoleTest, CursorShapeAndWaits) {
+TEST_F(ConsoleTest, TheCursorShapeReadsBackAsItWasSet) {
   uint8_t start = 0;
   uint8_t end = 0;
   bios_get_cursor_shape(&start, &end);
@@ -180,6 +187,9 @@ TEST_F(ConsoleTest, CursorShapeAndWaits) {
   bios_get_cursor_shape(&start, &end);
   EXPECT_EQ(start, 0x20);
   EXPECT_EQ(end, 0);
+}
+
+TEST_F(ConsoleTest, EachBiosPauseIsTracedWithItsLength) {
   bios_wait_us(819);
   bios_wait_us(819);
   EXPECT_EQ(trace(), (std::vector<std::string>{"wait 819", "wait 819"}));

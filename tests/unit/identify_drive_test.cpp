@@ -91,6 +91,11 @@ TEST_F(IdentifyDriveTest, EachKindOfPlace) {
       {"no DRQ", [](sim::MachineConfig& m) {
          m.primary.master.identify = sim::IdentifyAnswer::NoDataRequest; },
        kPlaceNoDescription, true},
+      {"DRQ still shown after the 256 words", [](sim::MachineConfig& m) {
+         m.primary.master.identify = sim::IdentifyAnswer::DataRequestStays; },
+       kPlaceNoDescription, true},
+      {"a description that is not an ATA device's", [](sim::MachineConfig& m) {
+         m.primary.master.identify = sim::IdentifyAnswer::NotAta; }, kPlaceAtapi, true},
       {"busy a while after the question", [](sim::MachineConfig& m) {
          m.primary.master.busy_reads = 5000; }, kPlaceHardDisk, true},
       {"busy for ever after the question", [](sim::MachineConfig& m) {

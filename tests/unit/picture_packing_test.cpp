@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "packing/unpack_bytes.h"
 #include "platform/sim/pc.h"
 #include "run/unpack_picture.h"
 #include "run/video_target.h"
@@ -62,8 +63,6 @@ class ShowImageTest : public SimulatedPcTest {
     EXPECT_TRUE(in_order) << "a store out of order, or a wrong byte";
     const std::vector<uint8_t> page = screen().page();
     EXPECT_TRUE(std::equal(page.begin(), page.end(), shown.painted.bytes));
-    EXPECT_EQ(video_target.segment, shown.segment);
-    EXPECT_EQ(video_target.offset, kScreenImageSize);
   }
 };
 

@@ -60,7 +60,9 @@ TEST_F(RunFlowTest, WithoutArgumentsTheUsageWaitsForAnyKey) {
   EXPECT_EQ(row_text(screen(), 17), "These args will park the following:");
   EXPECT_EQ(row_text(screen(), 18), "Drive 1 on the primary controller at cyl 615");
   EXPECT_EQ(row_text(screen(), 21), "Drive 2 on the secondary controller at cyl 969");
-  EXPECT_EQ(row_text(screen(), 22), "veldor /S  parks all disks found, then spins them down");
+  EXPECT_EQ(row_text(screen(), 22), "veldor /I  lists the drives and the args to park them");
+  EXPECT_EQ(row_text(screen(), 23), "veldor /A  parks each disk found at its last cylinder");
+  EXPECT_EQ(row_text(screen(), 24), "veldor /S  as /A, then spins each parked disk down");
   EXPECT_EQ(row_text(screen(), 25), std::string(26, ' ') + "Press any key to continue...");
   EXPECT_EQ(screen().cursor_column(), 55);
   EXPECT_EQ(screen().cursor_row(), 25);
@@ -73,7 +75,6 @@ TEST_F(RunFlowTest, WithoutArgumentsTheUsageWaitsForAnyKey) {
   EXPECT_EQ(pc().trace().port_accesses(), 0U) << "no port is touched";
 
   for (const char* key : {"x", "\r", "\0"}) {
-    pc().type(std::string(key, 1));
     expect_closing_screen(run({}, std::string(key, 1)));
   }
 }
@@ -143,7 +144,7 @@ TEST_F(RunFlowTest, AnInvalidArgumentStopsTheArguments) {
     run(c.arguments, "");
     // The line break on row 25 scrolled the status screen up by one row.
     EXPECT_EQ(row_text(screen(), 24), c.printed) << c.printed;
-    EXPECT_EQ(text_at(screen(), 35, 3, 12), "VELDOR  v1.1") << c.printed;
+    EXPECT_EQ(text_at(screen(), 35, 3, 12), "VELDOR  v" VELDOR_VERSION) << c.printed;
     EXPECT_EQ(row_text(screen(), 25), "") << c.printed;
     EXPECT_EQ(screen().cursor_column(), 1);
     EXPECT_EQ(screen().cursor_row(), 25);
@@ -226,7 +227,7 @@ TEST_F(RunFlowTest, AnInvalidArgumentAfterAFailureStillGivesTheVerdict) {
   EXPECT_EQ(row_text(screen(), 25), std::string(26, ' ') + "ALL DRIVES WERE NOT PARKED!!!");
 }
 
-TEST_F(RunFlowTest, KeyWait) {
+TEST_F(RunFlowTest, EnterOrTheSecondSpaceEndsTheKeyWaitAndTheRestStay) {
   const struct {
     std::string keys;
     size_t left;  // keys not read
@@ -241,6 +242,62 @@ TEST_F(RunFlowTest, KeyWait) {
     EXPECT_EQ(run_program(pc(), {}).ending,
               c.left == 0 ? sim::Unwind::KeysExhausted : sim::Unwind::None);
   }
+}
+
+TEST(KeysTypedAhead, AreDroppedWhenTheWaitBegins) {
+  // A drive that fails after a long busy poll: the outcome that an early key
+  // would hide.
+  sim::MachineConfig slow_failure = sim::default_machine();
+  slow_failure.primary.master.busy_reads = 100000;
+  slow_failure.primary.master.fault = sim::Fault::Error;
+  slow_failure.primary.master.error = 0x04;
+  const struct {
+    const char* name;
+    std::string ahead;
+    std::string during_poll;
+    Arguments arguments;
+    int row;  // the row that shows the outcome at the wait
+    const char* shown;
+  } cases[] = {
+      {"ENTER before the start", "\r", "", {"p21024"}, 12, "1024"},
+      {"two SPACEs before the start", "  ", "", {"p21024"}, 12, "1024"},
+      {"ENTER during the poll", "", "\r", {"p11024"}, 11, "SEEK ERROR! NOT PARKED!"},
+      {"keys at both times", " x", " \r", {"p11024"}, 11, "SEEK ERROR! NOT PARKED!"},
+      {"a key before the usage", "x", "", {}, 25, "Press any key to continue..."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim::Pc pc(slow_failure);
+    pc.type_ahead(c.ahead);
+    pc.type_during_poll(c.during_poll);
+    EXPECT_EQ(run_program(pc, c.arguments).ending, sim::Unwind::KeysExhausted) << "still waiting";
+    const std::string row = row_text(pc.screen(), c.row);
+    EXPECT_NE(row.find(c.shown), std::string::npos) << row;
+    EXPECT_EQ(pc.keys_in_buffer(), 0U);
+    // The key pressed at the wait ends it; nothing else differs from a run
+    // without the early keys.
+    sim::Pc early(slow_failure);
+    early.type_ahead(c.ahead);
+    early.type_during_poll(c.during_poll);
+    early.type("\r");
+    sim::Pc plain(slow_failure);
+    plain.type("\r");
+    const RunResult ended = run_program(early, c.arguments);
+    EXPECT_EQ(ended.ending, sim::Unwind::None);
+    EXPECT_EQ(ended.exit_status, run_program(plain, c.arguments).exit_status);
+    EXPECT_TRUE(early.screen().page() == plain.screen().page());
+    early.flush_status_reads();
+    plain.flush_status_reads();
+    EXPECT_EQ(early.trace().lines(), plain.trace().lines());
+  }
+}
+
+TEST(KeysTypedAhead, AListingReadsNoKeyAndLeavesThemForDos) {
+  sim::Pc pc;
+  pc.redirect_output();
+  pc.type_ahead("ab");
+  EXPECT_EQ(run_program(pc, {"/I"}).exit_status, 0);
+  EXPECT_EQ(pc.keys_in_buffer(), 2U);
 }
 
 TEST_F(RunFlowTest, TheFirstSpaceBlanksTheScreenInTheConsoleAttribute) {

@@ -213,25 +213,40 @@ TEST_F(SafetyInvariantsTest, RepeatedStatusReadsReachTheDriveAndTheTraceInOrder)
 }
 
 // A whole run writes the caches out before its first port access: each of the
-// two calls alone lets no access through.
+// two calls alone lets no access through. A DOS before 3 has no multiplex
+// interrupt to commit a cache with, so there DOS's buffers are enough.
 TEST_F(SafetyInvariantsTest, AWholeRunTouchesNoPortBeforeTheCachesAreWrittenOut) {
   const struct {
     const char* name;
+    uint16_t version;  // the AX that DOS's version call gives, or 0: not asked
     std::function<void()> calls;
     bool permitted;
   } cases[] = {
-      {"neither", [] {}, false},
-      {"DOS's buffers only", [] { dos_disk_reset(); }, false},
-      {"the cache only", [] { dos_multiplex(0x4A10, 0x0001); }, false},
-      {"the cache's installation check", [] { dos_disk_reset(); dos_multiplex(0x4A10, 0); },
+      {"neither", 0, [] {}, false},
+      {"DOS's buffers only", 0, [] { dos_disk_reset(); }, false},
+      {"the cache only", 0, [] { dos_multiplex(0x4A10, 0x0001); }, false},
+      {"the cache's installation check", 0, [] { dos_disk_reset(); dos_multiplex(0x4A10, 0); },
        false},
-      {"both", [] { dos_multiplex(0x4A10, 0x0001); dos_disk_reset(); }, true},
+      {"both", 0, [] { dos_multiplex(0x4A10, 0x0001); dos_disk_reset(); }, true},
+      {"DOS 3.30, DOS's buffers only", 0x1E03, [] { dos_disk_reset(); }, false},
+      {"DOS 3.30, both", 0x1E03, [] { dos_disk_reset(); dos_multiplex(0x4A10, 0x0001); }, true},
+      {"DOS 2.11, DOS's buffers only", 0x0B02, [] { dos_disk_reset(); }, true},
+      {"DOS 2.11, neither", 0x0B02, [] {}, false},
   };
   for (const auto& c : cases) {
     SetUp();
     pc().safety().expect_caches_written_first();
     drive_state.port_base = kPrimaryBase;
     const ViolationCatcher catcher;
+    if (c.version != 0) {
+      const uint16_t version = c.version;
+      pc().interrupt_answer = [version](uint8_t interrupt, sim::CallRegisters in,
+                                        sim::CallRegisters modelled) {
+        return interrupt == 0x21 && in.ax >> 8 == 0x30 ? sim::CallRegisters{version, 0}
+                                                        : modelled;
+      };
+      dos_version();
+    }
     c.calls();
     port_in(kPrimaryBase + kRegisterStatus);
     EXPECT_EQ(catcher.violations().empty(), c.permitted) << c.name;
@@ -312,14 +327,30 @@ TEST_F(FaultyRunTest, AWholeRunNeedsAProbeBeforeItsFirstSeek) {
       << result.violation;
 }
 
-TEST_F(FaultyRunTest, EveryEndingOfAGoodRunIsClean) {
+// The ending checks look at the exit status only of a run that ended: each
+// way a good run ends is one, so none of them escapes the checks.
+TEST_F(FaultyRunTest, EachWayAGoodRunEndsIsAnEndingTheChecksLookAt) {
   sim::MachineConfig no_secondary = sim::default_machine();
   no_secondary.secondary.bus = sim::Bus::Absent;
   sim::Pc missing(no_secondary);
-  EXPECT_EQ(run_program(missing, {"p11024", "s2969"}).violation, "");
-  EXPECT_EQ(run_with_fault({"p1615", "p21024", "s1820", "s2969"}, [] {}).violation, "");
-  EXPECT_EQ(run_with_fault({"p20"}, [] {}).violation, "");
-  EXPECT_EQ(run_with_fault({}, [] {}).violation, "");
+  const struct {
+    const char* name;
+    RunResult result;
+    sim::Unwind ending;
+    int exit_status;
+  } cases[] = {
+      {"a controller missing", run_program(missing, {"p11024", "s2969"}),
+       sim::Unwind::ProgramExit, 3},
+      {"four drives parked", run_with_fault({"p1615", "p21024", "s1820", "s2969"}, [] {}),
+       sim::Unwind::None, 0},
+      {"an invalid argument", run_with_fault({"p20"}, [] {}), sim::Unwind::None, 2},
+      {"the usage text", run_with_fault({}, [] {}), sim::Unwind::None, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.result.ending, c.ending);
+    EXPECT_EQ(c.result.exit_status, c.exit_status);
+  }
 }
 
 }  // namespace

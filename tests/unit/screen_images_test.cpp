@@ -127,9 +127,9 @@ TEST(StatusScreen, FrameBoxAndBandCells) {
   expect_cells(kPaintedStatusScreen.bytes, cells, count_of(cells));
 }
 
-TEST(StatusScreen, Texts) {
+TEST(StatusScreen, EachTextStandsInItsCellsAndAttribute) {
   const PlacedText texts[] = {
-      {4, 35, "VELDOR  v1.1", 0x0E},
+      {4, 35, "VELDOR  v" VELDOR_VERSION, 0x0E},
       {5, 26, "Hard Disk Head Parking Utility", 0x0F},
       {8, 23, "Primary", 0x0C},
       {8, 51, "Secondary", 0x0C},

@@ -289,6 +289,56 @@ TEST(SwitchesTest, TheErrorlevelSaysWhetherADiskWasFound) {
             "s2  no controller\r\n\r\nNo hard disk found.\r\n");
 }
 
+// Drives that answer IDENTIFY with words that describe no hard disk: one
+// that goes on asking for reads after the 256 words, and a packet device's
+// description (word 0 bit 15 set). Neither is parked, and no more than the
+// 256 words are read from either.
+TEST(SwitchesTest, DescriptionsOfNoHardDiskAreNotParked) {
+  sim::MachineConfig machine;
+  machine.primary.bus = sim::Bus::Normal;
+  machine.primary.master = sim::healthy_disk();
+  machine.primary.master.identify = sim::IdentifyAnswer::DataRequestStays;
+  machine.primary.slave = sim::healthy_disk();
+  machine.primary.slave.identify = sim::IdentifyAnswer::NotAta;
+  EXPECT_EQ(listing(machine),
+            "p1  gave no description\r\n"
+            "p2  ATAPI device (CD-ROM)\r\n"
+            "s1  no controller\r\ns2  no controller\r\n\r\nNo hard disk found.\r\n");
+  const Outcome parked = run({"/A"}, "\r", machine, true);
+  EXPECT_EQ(parked.result.exit_status, 1);
+  EXPECT_EQ(parked.result.violation, "");
+  EXPECT_EQ(parked.printed, "No hard disk found.\r\n");
+  for (const std::string& line : parked.trace) {
+    EXPECT_NE(line, "out 0x1F7 0x70") << "no SEEK";
+  }
+}
+
+// The scan selects each drive with head 0 (A0h master, B0h slave), and the
+// master again after each slave; /A then parks with the same bytes.
+TEST(SwitchesTest, TheScanSelectsEachDriveWithHeadZero) {
+  const Lines scan = {"out 0x1F6 0xA0", "out 0x1F6 0xB0", "out 0x1F6 0xA0",
+                      "out 0x176 0xA0", "out 0x176 0xB0", "out 0x176 0xA0"};
+  Lines scan_and_parks = scan;
+  for (const char* select : {"out 0x1F6 0xA0", "out 0x1F6 0xB0", "out 0x176 0xA0",
+                             "out 0x176 0xB0"}) {
+    scan_and_parks.push_back(select);
+  }
+  const struct {
+    const char* command;
+    const Lines& selects;
+  } cases[] = {{"/I", scan}, {"/A", scan_and_parks}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    Lines selects;
+    for (const std::string& line : run({c.command}, "\r").trace) {
+      if (line.rfind("out 0x1F6 ", 0) == 0 || line.rfind("out 0x176 ", 0) == 0) {
+        selects.push_back(line);
+      }
+    }
+    EXPECT_EQ(selects, c.selects);
+  }
+}
+
 Lines without_status_values(Lines lines) {
   for (std::string& line : lines) {
     if (line.rfind("in 0x1F7 ", 0) == 0 || line.rfind("in 0x177 ", 0) == 0) {

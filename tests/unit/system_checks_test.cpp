@@ -147,16 +147,40 @@ TEST(SystemChecksTest, EachAnswerIsReadAsTheSystemsGiveIt) {
     EXPECT_EQ(result.exit_status, c.refused ? 5 : 0);
   }
 
-  sim::Pc dos2;
-  dos2.interrupt_answer = [](uint8_t interrupt, sim::CallRegisters in, sim::CallRegisters modelled) {
-    return interrupt == 0x21 && in.ax == 0x3000 ? sim::CallRegisters{0x0002, 0} : modelled;
+}
+
+// DOS 3 is the first with the multiplex interrupt: from it on Windows is
+// asked about and the cache committed. DOS 3 and 4 do not know AX=3306h:
+// they give AL=FFh and leave BX as it was.
+TEST(SystemChecksTest, TheMultiplexInterruptIsAskedFromDos3On) {
+  const struct {
+    const char* name;
+    uint16_t version;  // AX of INT 21h AH=30h
+    Lines calls;
+  } cases[] = {
+      {"DOS 2.11", 0x0B02, {kVersion, kTrueVersion, kDiskReset}},
+      {"DOS 3.30", 0x1E03,
+       {kVersion, kEnhancedWindows, kStandardWindows, kTrueVersion, kDiskReset, kCacheCommit}},
   };
-  dos2.type("\r");
-  const RunResult result = run_program(dos2, {"p11024"});
-  EXPECT_EQ(result.exit_status, 0);
-  EXPECT_EQ(result.violation, "");
-  EXPECT_EQ(first_lines(dos2, 4), (Lines{kVersion, kTrueVersion, kDiskReset, "out 0x1F3 0xAA"}))
-      << "no INT 2Fh under DOS 2";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim::Pc pc;
+    const uint16_t version = c.version;
+    pc.interrupt_answer = [version](uint8_t interrupt, sim::CallRegisters in,
+                                    sim::CallRegisters modelled) {
+      if (interrupt != 0x21) return modelled;
+      if (in.ax == 0x3000) return sim::CallRegisters{version, 0};
+      if (in.ax == 0x3306) return sim::CallRegisters{0x33FF, in.bx};
+      return modelled;
+    };
+    pc.type("\r");
+    const RunResult result = run_program(pc, {"p11024"});
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.violation, "");
+    Lines expected = c.calls;
+    expected.push_back("out 0x1F3 0xAA");
+    EXPECT_EQ(first_lines(pc, expected.size()), expected);
+  }
 }
 
 }  // namespace

@@ -57,23 +57,27 @@ TEST_F(TaskFileTest, CheckResultClassifiesTheLastStatus) {
   const struct {
     uint8_t status;
     uint16_t error_before;
+    uint8_t error_register;
     uint16_t result;
     uint16_t error_after;
-    bool reads_error_register;
+    const char* error_read;  // the trace's line for the error register, if read
   } cases[] = {
-      {0x50, 0, 0, kErrorNone, false},
-      {0x90, 0, 0, kErrorNone, false},  // BSY and DSC: BSY is not looked at
-      {0x71, 0, 1, kErrorDriveFault, false},  // DF before ERR
-      {0x41, 0, 1, kErrorNoSeekComplete, false},  // no DSC before ERR
-      {0x40, 0, 1, kErrorNoSeekComplete, false},
-      {0x51, 0, 1, 0x10, true},
-      {0x50, kErrorBusyTimeout, 1, kErrorBusyTimeout, false},
-      {0x51, kErrorSeekTimeout, 1, kErrorSeekTimeout, false},
+      {0x50, 0, 0x10, 0, kErrorNone, nullptr},
+      {0x90, 0, 0x10, 0, kErrorNone, nullptr},  // BSY and DSC: BSY is not looked at
+      {0x71, 0, 0x10, 1, kErrorDriveFault, nullptr},  // DF before ERR
+      {0x41, 0, 0x10, 1, kErrorNoSeekComplete, nullptr},  // no DSC before ERR
+      {0x40, 0, 0x10, 1, kErrorNoSeekComplete, nullptr},
+      {0x51, 0, 0x10, 1, 0x10, "in 0x171 0x10"},
+      {0x51, 0, 0x00, 1, 0, "in 0x171 0x00"},  // ERR with an error register of 0 still fails
+      {0x50, kErrorBusyTimeout, 0x10, 1, kErrorBusyTimeout, nullptr},
+      {0x51, kErrorSeekTimeout, 0x10, 1, kErrorSeekTimeout, nullptr},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << "status " << int{c.status} << ", error "
+                                    << c.error_before << ", register " << int{c.error_register});
     sim::MachineConfig machine = sim::default_machine();
     machine.secondary.master.fault = sim::Fault::Error;
-    machine.secondary.master.error = 0x10;
+    machine.secondary.master.error = c.error_register;
     boot(machine);
     select(kSecondaryBase, 0, 100);
     pc().port_out(kSecondaryBase + kRegisterCommand, kCommandSeek);
@@ -81,23 +85,10 @@ TEST_F(TaskFileTest, CheckResultClassifiesTheLastStatus) {
     pc().trace().clear();
     drive_state.last_status = c.status;
     drive_state.error_code = c.error_before;
-    EXPECT_EQ(check_result(), c.result) << std::hex << int{c.status};
-    EXPECT_EQ(drive_state.error_code, c.error_after) << std::hex << int{c.status};
-    EXPECT_EQ(trace(), c.reads_error_register ? Lines{"in 0x171 0x10"} : Lines{})
-        << std::hex << int{c.status};
+    EXPECT_EQ(check_result(), c.result);
+    EXPECT_EQ(drive_state.error_code, c.error_after);
+    EXPECT_EQ(trace(), c.error_read != nullptr ? Lines{c.error_read} : Lines{});
   }
-}
-
-TEST_F(TaskFileTest, AnErrorRegisterOfZeroFailsWithCodeZero) {
-  sim::MachineConfig machine = sim::default_machine();
-  machine.secondary.master.fault = sim::Fault::Error;
-  machine.secondary.master.error = 0;
-  boot(machine);
-  select(kSecondaryBase, 0, 100);
-  pc().port_out(kSecondaryBase + kRegisterCommand, kCommandSeek);
-  drive_state.last_status = 0x51;
-  EXPECT_EQ(check_result(), 1);
-  EXPECT_EQ(drive_state.error_code, 0);
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
-// Where the parking reports land on the status screen, as (column, row).
+// Where the parking reports land on the status screen, as (column, row). The
+// status screen's layout puts its number fields at the cylinder positions.
 #pragma once
 
 #include <stdint.h>
+
+#include "screens/screen_images.h"
 
 constexpr int16_t kNotFoundColumnPrimary = 17;
 constexpr int16_t kNotFoundColumnSecondary = 45;
@@ -17,7 +20,7 @@ constexpr int16_t kCylinderColumnSecondary = 62;
 constexpr int16_t kCylinderRowDrive1 = 10;
 constexpr int16_t kCylinderRowDrive2 = 12;
 
-constexpr int16_t kMessageLineRow = 25;
+constexpr int16_t kMessageLineRow = kScreenRows;  // the last row
 constexpr int16_t kAbortedDetailColumn = 19;
 constexpr int16_t kNoSeekCompleteDetailColumn = 33;
 constexpr int16_t kInvalidCylinderDetailColumn = 16;

@@ -1,6 +1,6 @@
 // A build tool of the host: packs the linked image of a .COM program, from its
-// start-up on, in the pieces of the pictures (screens/packing_codes.h), for
-// the unpacker at the head of the program file (unpack_program.S).
+// start-up on, in the pieces of the pictures (packing/packing_codes.h), for
+// the unpacker at the head of the program file (platform/dos/unpack_program.S).
 //
 //   pack_program IMAGE PACKED.S          writes the packed bytes as assembly
 //   pack_program --unpack FILE OFFSET SIZE
@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "run/unpack_picture.h"
-#include "screens/picture_packer.h"
+#include "packing/pack_bytes.h"
+#include "packing/unpack_bytes.h"
 
 namespace {
 
@@ -29,6 +29,9 @@ using Bytes = std::vector<uint8_t>;
 
 // An image this large would leave a .COM no room for its stack.
 constexpr size_t kLargestImage = 0xF000;
+// The farthest a copy reaches back, and the most bytes one piece makes or takes.
+constexpr size_t kFarthestCopy = 0xFFFF;
+constexpr size_t kLongestPiece = kLongestCopy + 2;
 
 bool read_file(const char* path, Bytes& bytes) {
   std::ifstream file(path, std::ios::binary);
@@ -100,12 +103,16 @@ int unpack_from_file(const char* path, const char* offset_text, const char* size
             size_text);
     return 1;
   }
-  // Pieces that run past the file read zeros, which is a wrong image, not a
-  // fault of this tool.
-  file.resize(file.size() + packed_capacity(size));
-  Bytes unpacked(size);
-  unpack_bytes(file.data() + offset, unpacked.data(), static_cast<uint16_t>(size));
-  fwrite(unpacked.data(), 1, unpacked.size(), stdout);
+  // A damaged or cut file is a wrong image, not a fault of this tool, and the
+  // decoder trusts its pieces: pieces that run past the file read zeros, a
+  // copy from before the start reads zeros, and the last piece may run on
+  // past the size. Each piece makes a byte or more from at most two of its
+  // own, and goes back at most kFarthestCopy bytes.
+  file.resize(file.size() + 2 * size + kLongestPiece);
+  Bytes unpacked(kFarthestCopy + size + kLongestPiece);
+  uint8_t* const image = unpacked.data() + kFarthestCopy;
+  unpack_bytes(file.data() + offset, image, static_cast<uint16_t>(size));
+  fwrite(image, 1, size, stdout);
   return ferror(stdout) ? 1 : 0;
 }
 

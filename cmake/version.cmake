@@ -1,0 +1,4 @@
+# The one version number of the project. The program's screens and usage
+# text, the manual, the package and veldor-sim all give this one: every
+# compile of the program and of veldor-sim gets it as VELDOR_VERSION.
+set(VELDOR_VERSION 1.1)
