@@ -4,10 +4,10 @@
 #include "parking/drive_kind.h"
 #include "parking/drive_state.h"
 #include "parking/identify_drive.h"
-#include "screens/report_positions.h"
 #include "parking/status_wait.h"
 #include "platform/ata_registers.h"
 #include "platform/platform.h"
+#include "screens/report_positions.h"
 
 namespace {
 
@@ -23,7 +23,10 @@ const char* const kOutcomeLines[] = {
     "%s %s: no answer",
 };
 
-bool offers(uint16_t word, uint16_t bits) { return word != kWordNotReported && (word & bits) != 0; }
+// FFFFh, like 0000h, says nothing.
+bool offers(uint16_t word, uint16_t bits) {
+  return word != kWordNotReported && (word & bits) != 0;
+}
 
 // Sends `command` once the drive is ready, after a fresh probe, and waits
 // for BSY to clear again.
@@ -50,7 +53,6 @@ uint8_t offered_power_commands() {
   if ((words[kIdentifyCommandSets] & kFlushMask) == (kCommandSetsValid | kCommandSetFlushCache)) {
     commands = kOffersFlushCache;
   }
-  // FFFFh, like 0000h, says nothing.
   if (offers(words[kIdentifyFeatureSets], kFeatureSetPowerManagement) ||
       offers(words[kIdentifyMajorVersion], kMajorVersionsWithPowerManagement)) {
     commands |= kOffersStandby;
@@ -70,7 +72,8 @@ uint8_t spin_down_drive(uint8_t commands, const char* name) {
                   ? run_power_command(kCommandStandbyImmediate, kAnswerPasses)
                   : kNoStandbyCommand;
   }
-  console_goto(kSpinDownColumnPrimary + (drive_state.port_base == kPrimaryBase ? 0 : kSpinDownColumnStep),
+  const bool primary = drive_state.port_base == kPrimaryBase;
+  console_goto(kSpinDownColumnPrimary + (primary ? 0 : kSpinDownColumnStep),
                kSpinDownRowDrive1 + drive_state.drive_select);
   console_print(kOutcomeLines[outcome], name, command_name, drive_state.last_status,
                 drive_state.error_code);

@@ -29,5 +29,4 @@ constexpr int16_t kInvalidCylinderDetailColumn = 16;
 // that was spun down after its park.
 constexpr int16_t kSpinDownColumnPrimary = 17;
 constexpr int16_t kSpinDownColumnStep = 29;  // to the secondary column, 46
-constexpr int16_t kSpinDownRowDrive1 = 21;
-constexpr int16_t kSpinDownRowDrive2 = 22;
+constexpr int16_t kSpinDownRowDrive1 = 21;  // drive 2 on the row below
