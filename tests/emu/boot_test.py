@@ -96,7 +96,7 @@ class BootCase:
     machine: str            # machines/<machine>.toml
     drives: list            # as emu.Drive.parse takes them
     arguments: object       # the argument file's bytes, None for no file, KEEP for the release's
-    tail: str = DEFAULT_TAIL  # the command tail the program must get
+    tail: str = DEFAULT_TAIL  # the command tail the program must get (bytes: veldor-sim's)
     fault: str = None       # the start-up's message, when it never runs the program
     program: object = KEEP  # VELDOR.COM: the release's, None for none, a test program's source, or bytes
     shows: list = None      # (row, text) for a test program, in place of veldor-sim's screens
@@ -204,6 +204,11 @@ CASES = [
              b"\xef\xbb\xbfp180\r\n", tail=" p180"),
     BootCase("qemu_boot_byte_order_mark_alone", "qemu-primary-master", ONE_DISK,
              b"\xef\xbb\xbf\r\n"),
+    # VELDOR takes the NUL as a byte of its word, which is then too long:
+    # errorlevel 2. veldor-sim's command line cannot hold a NUL; the byte FFh
+    # that VELDOR keeps in its place stands there.
+    BootCase("qemu_boot_nul_in_argument", "qemu-four-disks", FOUR_DISKS, b"p11024\0s21024\r\n",
+             tail=b" p11024\xffs21024", status=EXIT_INVALID_ARGUMENT),
     BootCase("qemu_boot_nul_in_line", "qemu-four-disks", FOUR_DISKS, b"\xef\xbb\xbfp11024\0s21024\r\n",
              program="dosprobe.asm",
              shows=[(3, "tail 0E 20 70 31 31 30 32 34 00 73 32 31 30 32 34 0D")]),
