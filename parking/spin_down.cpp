@@ -5,15 +5,17 @@
 #include "parking/drive_state.h"
 #include "parking/identify_drive.h"
 #include "parking/status_wait.h"
+#include "parking/task_file.h"
 #include "platform/ata_registers.h"
 #include "platform/platform.h"
 #include "screens/report_positions.h"
 
 namespace {
 
-// A flush may write a whole cache out, after a SEEK to the far end: give it
-// three times as long as a command that only spins the platters down.
-constexpr uint16_t kFlushPasses = 3 * kAnswerPasses;
+// A flush may write a whole cache out, after a SEEK to the far end, and a
+// spin-down writes out what is left: three times as long as IDENTIFY, half
+// a minute to a minute.
+constexpr uint16_t kPowerCommandPasses = 3 * kAnswerPasses;
 
 // By outcome: the place, then the command and the status and error bytes.
 const char* const kOutcomeLines[] = {
@@ -29,9 +31,12 @@ bool offers(uint16_t word, uint16_t bits) {
 }
 
 // Sends `command` once the drive is ready, after a fresh probe, and waits
-// for BSY to clear again.
-uint8_t run_power_command(uint8_t command, uint16_t passes) {
-  if (send_command(command) != kCommandSent || !wait_for_status(passes, 0, 0)) {
+// for BSY to clear again. The drive is selected before the probe, so that
+// the probe's writes reach it and not a drive spun down before it on the
+// same controller.
+uint8_t run_power_command(uint8_t command) {
+  write_drive_select();
+  if (send_command(command) != kCommandSent || !wait_for_status(kPowerCommandPasses, 0, 0)) {
     return kPowerCommandUnanswered;
   }
   if ((drive_state.last_status & (kStatusError | kStatusDriveFault)) != 0) {
@@ -64,12 +69,12 @@ uint8_t spin_down_drive(uint8_t commands, const char* name) {
   const char* command_name = "FLUSH";
   uint8_t outcome = kSpunDown;
   if ((commands & kOffersFlushCache) != 0) {
-    outcome = run_power_command(kCommandFlushCache, kFlushPasses);
+    outcome = run_power_command(kCommandFlushCache);
   }
   if (outcome == kSpunDown) {
     command_name = "STANDBY";
     outcome = (commands & kOffersStandby) != 0
-                  ? run_power_command(kCommandStandbyImmediate, kAnswerPasses)
+                  ? run_power_command(kCommandStandbyImmediate)
                   : kNoStandbyCommand;
   }
   const bool primary = drive_state.port_base == kPrimaryBase;

@@ -180,6 +180,10 @@ bool SafetyInvariants::check_out(uint16_t port, uint8_t value) {
     status_seen_ = kStatusBusy;  // the newly selected drive has shown nothing yet
     slave_selected_[base == kPrimaryBase ? 0 : 1] = (value & kDriveHeadSlave) != 0 ? 1 : 0;
   }
+  if (drives_[selected_place(base)].spun_down) {
+    return violation(describe(true, port, value) +
+                     ": nothing is written to a drive after its STANDBY IMMEDIATE (0xE0)");
+  }
   if (offset != kRegisterCommand) {
     return true;
   }
@@ -215,9 +219,6 @@ bool SafetyInvariants::check_command(uint16_t port, uint8_t value, bool seen_not
   words_left_ = value == kCommandIdentify ? kIdentifyWords : 0;
   described_place_ = value == kCommandIdentify ? place : kNoPlace;
   seeking_place_ = value == kCommandSeek ? place : kNoPlace;
-  if (drive.spun_down) {
-    return violation(access + ": nothing goes to a drive after its STANDBY IMMEDIATE (0xE0)");
-  }
   if ((value == kCommandIdentify || power) && !seen_not_busy) {
     return violation(access + (power ? ": a power command goes" : ": IDENTIFY DEVICE goes") +
                      " only to a drive whose status showed BSY clear since it was selected");

@@ -13,7 +13,8 @@
 //   words) was of an ATA disk with rotating media (not a CompactFlash card,
 //   not solid state) and whose SEEK since then completed (a status with BSY,
 //   DF and ERR clear and DSC set), each at most once; after STANDBY
-//   IMMEDIATE no command goes to that drive;
+//   IMMEDIATE nothing is written to that drive (no register of its
+//   controller while it is selected, nor a drive/head byte that selects it);
 // - it reads the data register only with 16-bit reads, only after IDENTIFY
 //   went to that controller, only while the latest status read there shows
 //   DRQ with BSY clear, and at most 256 words for each IDENTIFY; it never

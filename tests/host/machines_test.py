@@ -211,7 +211,7 @@ class SpinDownMachines(unittest.TestCase):
         self.assertEqual(waiting.screen.text_at(17, 21, 20), "p1 FLUSH: no answer ")
         self.assertEqual(waiting.screen.text_at(17, 22, 22), "p2 STANDBY: no answer ")
         self.assertEqual(waiting.state["spun_down"], [])
-        self.assertEqual(waiting.state["bios_waits"], 36600 + 12200, "both waits ran to their ends")
+        self.assertEqual(waiting.state["bios_waits"], 2 * 36600, "both waits ran to their ends")
         ended = sim.run(["/S"], machine_name="spin-down-no-answer")
         self.assertEqual(ended.status, sim.EXIT_ALL_PARKED, ended.stderr)
 

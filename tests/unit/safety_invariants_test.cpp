@@ -425,13 +425,20 @@ TEST_F(PowerCommandInvariantsTest, TheyGoOnlyUnderTheSwitchToAParkedDiskWithHead
          describe_and_park();
          command_primary_master(kCommandStandbyImmediate);
          command_primary_master(kCommandIdentify);
-       }, "out 0x1F7 0xEC: nothing goes to a drive after its STANDBY IMMEDIATE (0xE0)"},
+       }, "out 0x1F3 0xAA: nothing is written to a drive after its STANDBY IMMEDIATE (0xE0)"},
       {"STANDBY IMMEDIATE twice", [](sim::DriveConfig&) {}, true,
        [] {
          describe_and_park();
          command_primary_master(kCommandStandbyImmediate);
          command_primary_master(kCommandStandbyImmediate);
-       }, "out 0x1F7 0xE0: nothing goes to a drive after its STANDBY IMMEDIATE (0xE0)"},
+       }, "out 0x1F3 0xAA: nothing is written to a drive after its STANDBY IMMEDIATE (0xE0)"},
+      {"the other drive selected after STANDBY IMMEDIATE", [](sim::DriveConfig&) {}, true,
+       [] {
+         describe_and_park();
+         command_primary_master(kCommandStandbyImmediate);
+         port_out(kPrimaryBase + kRegisterDriveHead, kDriveHeadFixedBits | kDriveHeadSlave);
+         port_out(kPrimaryBase + kRegisterSectorNumber, 0xAA);
+       }, nullptr},
       {"before the drive showed BSY clear", [](sim::DriveConfig&) {}, true,
        [] {
          describe_and_park();
@@ -459,7 +466,9 @@ TEST_F(PowerCommandInvariantsTest, TheyGoOnlyUnderTheSwitchToAParkedDiskWithHead
       EXPECT_TRUE(catcher.violations().empty()) << c.name << ": " << catcher.violations()[0];
       continue;
     }
-    ASSERT_EQ(catcher.violations().size(), 1U) << c.name;
+    // The first access that breaks the rule is named; the PC of these tests
+    // lets the accesses after it go on.
+    ASSERT_FALSE(catcher.violations().empty()) << c.name;
     EXPECT_TRUE(mentions(catcher.violations()[0], c.says)) << c.name << ": "
                                                            << catcher.violations()[0];
   }
