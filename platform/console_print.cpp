@@ -43,11 +43,8 @@ void console_print(const char* format, ...) {
     if (conversion == 'd') {
       put_decimal(static_cast<int16_t>(va_arg(values, int)));
       ++at;
-    } else if (conversion == 'u') {
-      put_unsigned(static_cast<uint16_t>(va_arg(values, unsigned)));
-      ++at;
-    } else if (conversion == 'x') {
-      put_unsigned(static_cast<uint8_t>(va_arg(values, unsigned)), 16);
+    } else if (conversion == 'u' || conversion == 'x') {
+      put_unsigned(static_cast<uint16_t>(va_arg(values, unsigned)), conversion == 'u' ? 10 : 16);
       ++at;
     } else if (conversion == 's') {
       const char* text = va_arg(values, const char*);
