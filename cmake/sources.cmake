@@ -19,6 +19,7 @@ set(VELDOR_CORE_SOURCES
   ${VELDOR_SOURCE_ROOT}/run/video_target.cpp
   ${VELDOR_SOURCE_ROOT}/screens/closing_screen.cpp
   ${VELDOR_SOURCE_ROOT}/screens/status_screen.cpp
+  ${VELDOR_SOURCE_ROOT}/parking/bios_disk_table.cpp
   ${VELDOR_SOURCE_ROOT}/parking/check_result.cpp
   ${VELDOR_SOURCE_ROOT}/parking/drive_command.cpp
   ${VELDOR_SOURCE_ROOT}/parking/drive_description.cpp
@@ -44,12 +45,25 @@ set(VELDOR_PLATFORM_SHARED_SOURCES
 set(VELDOR_SIM_SOURCES
   ${VELDOR_SOURCE_ROOT}/platform/sim/ata_channel.cpp
   ${VELDOR_SOURCE_ROOT}/platform/sim/ata_drive.cpp
+  ${VELDOR_SOURCE_ROOT}/platform/sim/bios_memory.cpp
   ${VELDOR_SOURCE_ROOT}/platform/sim/dos_answers.cpp
   ${VELDOR_SOURCE_ROOT}/platform/sim/pc.cpp
   ${VELDOR_SOURCE_ROOT}/platform/sim/platform_ops.cpp
   ${VELDOR_SOURCE_ROOT}/platform/sim/safety_invariants.cpp
   ${VELDOR_SOURCE_ROOT}/platform/sim/screen.cpp
   ${VELDOR_SOURCE_ROOT}/platform/sim/trace.cpp)
+
+# The runner that loads the program onto a simulated PC.
+set(VELDOR_RUNNER_SOURCES ${VELDOR_SOURCE_ROOT}/host/runner.cpp)
+
+# Host code that veldor-sim and the web page share: the machine files and
+# the screen drawn as pixels.
+set(VELDOR_HOST_SHARED_SOURCES
+  ${VELDOR_SOURCE_ROOT}/host/machine_file.cpp
+  ${VELDOR_SOURCE_ROOT}/host/code_page_437.cpp
+  ${VELDOR_SOURCE_ROOT}/host/cell_look.cpp
+  ${VELDOR_SOURCE_ROOT}/host/psf_font.cpp
+  ${VELDOR_SOURCE_ROOT}/host/screen_pixels.cpp)
 
 # The DOS platform of every .COM program. The linker script, not this order,
 # puts the processor check and the start-up first.

@@ -8,12 +8,15 @@
 #include <cstdint>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <toml++/toml.h>
 
 namespace {
 
 constexpr int64_t kLargestCount = INT64_MAX;
+constexpr int64_t kLargest32 = 0xFFFFFFFF;
+constexpr int64_t kLargest48 = 0xFFFFFFFFFFFF;
 
 // Reads one table, key by key: every key must be known, and each value is
 // checked as it is taken.
@@ -123,6 +126,21 @@ class TableReader {
     }
     return {integer((*array)[0], key + "[0]", low_first, high_first),
             integer((*array)[1], key + "[1]", low_second, high_second)};
+  }
+
+  // [cylinders, heads, sectors]: cylinders from 0 to 65535, heads and
+  // sectors from 0 to `largest`.
+  sim::Geometry geometry(const toml::node& node, const std::string& key, const char* example,
+                         int64_t largest) const {
+    const toml::array* array = node.as_array();
+    if (array == nullptr || array->size() != 3) {
+      fail(node, key, std::string("expected three integers, as in ") + example);
+    }
+    sim::Geometry geometry;
+    geometry.cylinders = static_cast<uint16_t>(integer((*array)[0], key + "[0]", 0, 65535));
+    geometry.heads = static_cast<uint16_t>(integer((*array)[1], key + "[1]", 0, largest));
+    geometry.sectors = static_cast<uint16_t>(integer((*array)[2], key + "[2]", 0, largest));
+    return geometry;
   }
 
   const toml::table& table(const toml::node& node, const std::string& key) const {
@@ -268,17 +286,8 @@ void read_drive(const TableReader& outer, const toml::node& node, const std::str
          drive.sectors = static_cast<uint16_t>(reader.integer(value, name, 0, 65535));
        }},
       {"default_geometry", [&](const toml::node& value, const std::string& name) {
-         const toml::array* array = value.as_array();
-         if (array == nullptr || array->size() != 3) {
-           reader.fail(value, name, "expected three integers, as in [16383, 16, 63]");
-         }
          drive.has_default_geometry = true;
-         drive.default_geometry.cylinders =
-             static_cast<uint16_t>(reader.integer((*array)[0], name + "[0]", 0, 65535));
-         drive.default_geometry.heads =
-             static_cast<uint16_t>(reader.integer((*array)[1], name + "[1]", 0, 65535));
-         drive.default_geometry.sectors =
-             static_cast<uint16_t>(reader.integer((*array)[2], name + "[2]", 0, 65535));
+         drive.default_geometry = reader.geometry(value, name, "[16383, 16, 63]", 65535);
        }},
       {"model", [&](const toml::node& value, const std::string& name) {
          drive.model = reader.text(value, name, sim::kModelLength);
@@ -301,6 +310,23 @@ void read_drive(const TableReader& outer, const toml::node& node, const std::str
       {"standby_immediate", [&](const toml::node& value, const std::string& name) {
          drive.standby_immediate = power_answer(reader, value, name);
        }},
+      {"sectors_total", [&](const toml::node& value, const std::string& name) {
+         drive.sectors_total = static_cast<uint64_t>(reader.integer(value, name, 0, kLargest32));
+       }},
+      {"sectors_total_48", [&](const toml::node& value, const std::string& name) {
+         drive.has_sectors_total_48 = true;
+         drive.sectors_total_48 = static_cast<uint64_t>(reader.integer(value, name, 0, kLargest48));
+       }},
+      {"compact_flash", [&](const toml::node& value, const std::string& name) {
+         drive.compact_flash = reader.word<sim::CompactFlash>(
+             value, name,
+             {{"none", sim::CompactFlash::None},
+              {"configuration", sim::CompactFlash::Configuration},
+              {"feature-set", sim::CompactFlash::FeatureSet}});
+       }},
+      {"rotation_rate", [&](const toml::node& value, const std::string& name) {
+         drive.rotation_rate = static_cast<uint16_t>(reader.integer(value, name, 0, 65535));
+       }},
       {"identify", [&](const toml::node& value, const std::string& name) {
          drive.identify = reader.word<sim::IdentifyAnswer>(
              value, name,
@@ -310,6 +336,47 @@ void read_drive(const TableReader& outer, const toml::node& node, const std::str
               {"packet-signature", sim::IdentifyAnswer::PacketSignature},
               {"data-request-stays", sim::IdentifyAnswer::DataRequestStays},
               {"not-ata", sim::IdentifyAnswer::NotAta}});
+       }},
+  });
+}
+
+void read_bios_table(const TableReader& outer, const toml::node& node, const std::string& key,
+                     sim::BiosDiskTable& table) {
+  const TableReader reader(outer.file(), outer.table(node, key), key);
+  table = sim::BiosDiskTable();
+  table.present = true;
+  reader.read({
+      {"cylinders", [&](const toml::node& value, const std::string& name) {
+         table.cylinders = static_cast<uint16_t>(reader.integer(value, name, 0, 65535));
+       }},
+      {"heads", [&](const toml::node& value, const std::string& name) {
+         table.heads = static_cast<uint8_t>(reader.integer(value, name, 0, 255));
+       }},
+      {"sectors", [&](const toml::node& value, const std::string& name) {
+         table.sectors = static_cast<uint8_t>(reader.integer(value, name, 0, 255));
+       }},
+      {"landing_zone", [&](const toml::node& value, const std::string& name) {
+         table.landing_zone = static_cast<uint16_t>(reader.integer(value, name, 0, 65535));
+       }},
+      {"translated", [&](const toml::node& value, const std::string& name) {
+         table.translated = true;
+         table.logical = reader.geometry(value, name, "[1024, 64, 63]", 255);
+       }},
+  });
+}
+
+void read_bios(const TableReader& outer, const toml::node& node, const std::string& key,
+               sim::BiosConfig& bios) {
+  const TableReader reader(outer.file(), outer.table(node, key), key);
+  reader.read({
+      {"hard_disks", [&](const toml::node& value, const std::string& name) {
+         bios.hard_disks = static_cast<int>(reader.integer(value, name, 0, 255));
+       }},
+      {"disk80", [&](const toml::node& value, const std::string& name) {
+         read_bios_table(reader, value, name, bios.tables[0]);
+       }},
+      {"disk81", [&](const toml::node& value, const std::string& name) {
+         read_bios_table(reader, value, name, bios.tables[1]);
        }},
   });
 }
@@ -356,9 +423,15 @@ sim::MachineConfig load_machine_file(const std::string& path) {
   if (!std::ifstream(path)) {
     throw MachineFileUnreadable(path + ": " + std::strerror(errno != 0 ? errno : EACCES));
   }
+  std::ifstream file(path, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  return read_machine_text(text, path);
+}
+
+sim::MachineConfig read_machine_text(const std::string& text, const std::string& path) {
   toml::table document;
   try {
-    document = toml::parse_file(path);
+    document = toml::parse(text, path);
   } catch (const toml::parse_error& error) {
     throw MachineFileError(path + ":" + std::to_string(error.source().begin.line) +
                            ": not a valid TOML file: " + std::string(error.description()));
@@ -384,6 +457,9 @@ sim::MachineConfig load_machine_file(const std::string& path) {
        }},
       {"video", [&](const toml::node& value, const std::string& name) {
          read_video(reader, value, name, machine.video);
+       }},
+      {"bios", [&](const toml::node& value, const std::string& name) {
+         read_bios(reader, value, name, machine.bios);
        }},
       {"primary", [&](const toml::node& value, const std::string& name) {
          read_controller(reader, value, name, machine.primary);

@@ -37,7 +37,9 @@ uint8_t identify_drive() {
     return kPlaceNoDescription;
   }
   uint16_t* const words = identify_words;
-  if ((words[kIdentifyConfiguration] & kConfigurationNotAta) != 0) {
+  // A CompactFlash card's word 0 has bit 15 set too.
+  if ((words[kIdentifyConfiguration] & kConfigurationNotAta) != 0 &&
+      words[kIdentifyConfiguration] != kConfigurationCompactFlash) {
     return kPlaceAtapi;
   }
   if ((words[kIdentifyValidity] & kValidityCurrentGeometry) == 0) {

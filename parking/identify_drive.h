@@ -13,6 +13,10 @@ constexpr uint8_t kPlaceAtapi = 3;           // a packet device, e.g. a CD-ROM
 constexpr uint8_t kPlaceRefused = 4;         // aborted IDENTIFY: an older drive
 constexpr uint8_t kPlaceNoDescription = 5;   // accepted it but gave no description
 constexpr uint8_t kPlaceHardDisk = 6;        // its description is in identify_words
+// Not given by identify_drive, but by find_disks (run/found_disks.h): a
+// drive that refused or gave no description, whose BIOS table is sane
+// (parking/bios_disk_table.h).
+constexpr uint8_t kPlaceBiosTable = 7;
 
 // The description of the latest drive that gave one. Words 54 to 56 hold the
 // geometry the drive seeks by: its current translation when it reports one

@@ -1,6 +1,6 @@
-// The operations VELDOR stands on: console, BIOS, I/O ports and text video
-// memory. The core reaches the machine only through these. The DOS build links
-// platform/dos, the host builds link platform/sim.
+// The operations VELDOR stands on: console, BIOS, I/O ports, text video
+// memory and the BIOS's own memory. The core reaches the machine only through
+// these. The DOS build links platform/dos, the host builds link platform/sim.
 #pragma once
 
 #include <stdint.h>
@@ -33,6 +33,9 @@ uint8_t port_in(uint16_t port);
 uint16_t port_in_word(uint16_t port);
 void port_out(uint16_t port, uint8_t value);
 void video_write(uint16_t segment, uint16_t offset, uint8_t value);
+// Copies `count` bytes of memory from segment:offset, where the BIOS keeps
+// its tables, into `bytes`; touches no port.
+void memory_read(uint16_t segment, uint16_t offset, void* bytes, uint16_t count);
 
 // DOS and its multiplex interrupt, asked before any port access.
 uint16_t dos_version();                              // INT 21h AH=30h: AX, AL the major

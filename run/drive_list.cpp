@@ -1,6 +1,7 @@
 #include "run/drive_list.h"
 
 #include "parking/drive_description.h"
+#include "parking/drive_kind.h"
 #include "parking/identify_drive.h"
 #include "platform/ata_registers.h"
 #include "platform/platform.h"
@@ -9,9 +10,8 @@
 
 namespace {
 
-// By kind of place: the place as its argument names it, then what stands
-// there; a hard disk's line also takes its model, firmware revision and
-// geometry, and whether it can be parked.
+// By kind of place, what stands there. A hard disk's line also takes its
+// kind, model, firmware revision and geometry.
 const char* const kPlaceLines[] = {
     "%s  no controller\n",
     "%s  no drive\n",
@@ -19,13 +19,18 @@ const char* const kPlaceLines[] = {
     "%s  ATAPI device (CD-ROM)\n",
     "%s  refused IDENTIFY (older drive)\n",
     "%s  gave no description\n",
-    "%s  hard disk %s, firmware %s\n    %u cylinders, %u heads, %u sectors%s\n",
+    "%s  %s %s, firmware %s\n    %u cylinders, %u heads, %u sectors%s\n",
+    "%s  older drive, by BIOS table\n",
 };
 
-// After a hard disk's geometry, by outcome (run/found_disks.h): nothing for
-// a disk that gets its argument, else why it gets none and what to do.
+// By described_kind().
+const char* const kDriveNouns[] = {"hard disk", "CompactFlash card", "solid-state drive"};
+
+// After a hard disk's geometry, by outcome (run/found_disks.h): nothing for a
+// disk that gets its argument, else why it gets none and what to do. A hard
+// disk that is not counted has no heads.
 const char* const kOutcomeLines[] = {
-    "",
+    ", no heads to park",
     "",
     "\n    left out: over 32768 cylinders, park it by hand",
     "\n    left out: under 2 cylinders, park it by hand",
@@ -40,9 +45,8 @@ void print_place(uint8_t place) {
   described_text(kIdentifyModel, kIdentifyModelWords, model);
   described_text(kIdentifyFirmware, kIdentifyFirmwareWords, firmware);
   const uint16_t* const geometry = identify_words + kIdentifyCurrentCylinders;
-  console_print(kPlaceLines[found.kind], place_name(place), model, firmware,
-                geometry[0], geometry[1], geometry[2],
-                kOutcomeLines[found.outcome]);
+  console_print(kPlaceLines[found.kind], place_name(place), kDriveNouns[described_kind()], model,
+                firmware, geometry[0], geometry[1], geometry[2], kOutcomeLines[found.outcome]);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "run/found_disks.h"
 
+#include "parking/bios_disk_table.h"
+#include "parking/drive_kind.h"
 #include "parking/drive_state.h"
 #include "parking/identify_drive.h"
 #include "parking/park_drive.h"
@@ -25,9 +27,10 @@ void select_place(uint8_t place) {
 }
 
 // A hard disk is parked at its last cylinder, one less than its cylinders,
-// when the argument parse takes that number (1 to 32767).
+// when the argument parse takes that number (1 to 32767). A drive without
+// heads is not counted.
 uint8_t outcome_of(uint8_t kind, uint16_t cylinders) {
-  if (kind != kPlaceHardDisk) {
+  if (kind < kPlaceHardDisk || (kind == kPlaceHardDisk && described_without_heads())) {
     return kPlaceNotCounted;
   }
   if (cylinders < 2) {
@@ -41,14 +44,30 @@ uint8_t outcome_of(uint8_t kind, uint16_t cylinders) {
 const char* place_name(uint8_t place) { return kPlaceNames + (kPlaceNameLength + 1) * place; }
 
 void find_disks(PlaceReport report) {
+  // The BIOS has tables for the primary drives only, and numbers its disks
+  // in order: p2 is 81h only after a drive at p1.
+  bool bios_disk_here = true;
   for (uint8_t place = 0; place < kPlaceCount; ++place) {
     FoundPlace& found = found_disks.places[place];
     select_place(place);
     drive_state.head_number = 0;
-    found.kind = identify_drive();
-    found_disks.controller_answered |= found.kind;  // kPlaceNoController is 0
-    const uint16_t cylinders = identify_words[kIdentifyCurrentCylinders];
-    found.outcome = outcome_of(found.kind, cylinders);
+    uint8_t kind = identify_drive();
+    found_disks.controller_answered |= kind;  // kPlaceNoController is 0
+    uint16_t cylinders = identify_words[kIdentifyCurrentCylinders];
+    // Refused or gave no description: it answered the probe and showed
+    // ready.
+    if (static_cast<uint8_t>(kind - kPlaceRefused) < 2 && bios_disk_here &&
+        place < kFirstSecondaryPlace) {
+      const uint16_t cylinder = read_bios_disk_table(place);
+      if (cylinder != 0) {
+        kind = kPlaceBiosTable;
+        cylinders = cylinder + 1;
+      }
+    }
+    bios_disk_here = kind >= kPlaceRefused;
+    found.kind = kind;
+    found.outcome = outcome_of(kind, cylinders);
+    found_disks.without_heads += kind == kPlaceHardDisk && found.outcome == kPlaceNotCounted;
     found.argument[0] = 0;
     if (found.outcome == kPlaceGetsArgument) {
       text_copy(found.argument, place_name(place));
@@ -98,5 +117,9 @@ void spin_down_disks() {
 
 uint8_t report_no_disk() {
   console_print("No hard disk found.\n");
+  // Drives without heads have nothing to park: all is done.
+  if (found_disks.without_heads != 0) {
+    return kExitAllParked;
+  }
   return found_disks.controller_answered != 0 ? kExitNotAllParked : kExitNoController;
 }

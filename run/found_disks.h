@@ -14,9 +14,10 @@ constexpr uint8_t kPlaceNameLength = 2;
 const char* place_name(uint8_t place);
 
 // What /A makes of a place. A place that holds no disk with heads to park
-// (nothing, a CD-ROM, a drive that gave no description) is not counted; a
-// hard disk either gets its argument or is left out, and a disk left out
-// counts as a drive not parked.
+// (nothing, a CD-ROM, a drive that gave no description and has no sane BIOS
+// table, a CompactFlash card or a solid-state drive) is not counted; a hard
+// disk, or a drive parked by its BIOS table, either gets its argument or is
+// left out, and a disk left out counts as a drive not parked.
 constexpr uint8_t kPlaceNotCounted = 0;
 constexpr uint8_t kPlaceGetsArgument = 1;  // parked at its last cylinder
 constexpr uint8_t kPlaceCylinderTooHigh = 2;  // its last cylinder is above 32767
@@ -36,6 +37,7 @@ struct FoundDisks {
   uint8_t count;     // hard disks with an argument
   uint8_t left_out;  // hard disks without one
   uint8_t controller_answered;  // not 0 once a place had a controller
+  uint8_t without_heads;  // drives with nothing to park (parking/drive_kind.h)
   FoundPlace places[kPlaceCount];
   char* vector[kPlaceCount + 1];  // the program's path, then the arguments
   // By place: kParkedDisk and the power commands that the disk's
@@ -44,7 +46,7 @@ struct FoundDisks {
   uint8_t power_commands[kPlaceCount];
 };
 
-constexpr FoundDisks kFoundDisksAtLoad = {0, 0, 0, {}, {}, {}};
+constexpr FoundDisks kFoundDisksAtLoad = {0, 0, 0, 0, {}, {}, {}};
 
 extern FoundDisks found_disks;
 
@@ -56,7 +58,10 @@ inline bool is_left_out(const FoundPlace& place) {
 // description is in identify_words then.
 using PlaceReport = void (*)(uint8_t place);
 
-// Asks the drive at each place what it is and describes the place.
+// Asks the drive at each place what it is and describes the place. A
+// primary drive that gives no description but shows ready is parked as the
+// BIOS's table for it says, when that table is sane: p1 by that of disk 80h,
+// p2 by that of 81h when p1 is a drive too (parking/bios_disk_table.h).
 // `report`, when given, hears of every place.
 void find_disks(PlaceReport report);
 
@@ -71,6 +76,7 @@ void note_not_parked();
 // the order of the places, as far as its description offers the commands.
 void spin_down_disks();
 
-// Says on one line that no hard disk was found and gives the exit status:
-// 1, or 3 when neither controller answered.
+// Says on one line that no hard disk was found, or that the drives found
+// have no heads to park, and gives the exit status: 1, 3 when neither
+// controller answered, or 0 when there is nothing to park.
 uint8_t report_no_disk();

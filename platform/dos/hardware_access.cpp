@@ -1,4 +1,4 @@
-// I/O ports and text video memory, reached directly.
+// I/O ports, text video memory and the BIOS's memory, reached directly.
 #include "platform/platform.h"
 
 uint8_t port_in(uint16_t port) {
@@ -27,5 +27,15 @@ void video_write(uint16_t segment, uint16_t offset, uint8_t value) {
       :
       : [segment] "r"(segment), [value] "q"(value),
         [offset] "r"(static_cast<uint32_t>(offset))
+      : "memory");
+}
+
+// A string copy from FS:SI to ES:DI, ES being the program's own segment.
+void memory_read(uint16_t segment, uint16_t offset, void* bytes, uint16_t count) {
+  asm volatile(
+      "movw %w[segment], %%fs\n\t"
+      "rep movsb %%fs:(%%si), %%es:(%%di)"
+      : "+S"(offset), "+D"(bytes), "+c"(count)
+      : [segment] "r"(segment)
       : "memory");
 }

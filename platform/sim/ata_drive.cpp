@@ -21,6 +21,13 @@ void put_text(uint16_t* words, uint16_t count, const std::string& text) {
 
 uint16_t word_of(uint32_t value) { return value > 0xFFFF ? 0xFFFF : static_cast<uint16_t>(value); }
 
+// A count of `count` words, low word first.
+void put_count(uint16_t* words, uint16_t count, uint64_t value) {
+  for (uint16_t word = 0; word < count; ++word) {
+    words[word] = static_cast<uint16_t>(value >> (16 * word));
+  }
+}
+
 }  // namespace
 
 AtaDrive::AtaDrive(const DriveConfig& config) : config_(config) {
@@ -45,12 +52,30 @@ void AtaDrive::offer_description() {
       config_.identify == IdentifyAnswer::NotAta ? kPacketCdrom : kFixedDisk;
   words[kIdentifyMajorVersion] = config_.major_version;
   words[kIdentifyFeatureSets] = config_.feature_sets;
-  words[kIdentifyCommandSets] = config_.command_sets;
   words[kIdentifyCylinders] = fixed.cylinders;
   words[kIdentifyHeads] = fixed.heads;
   words[kIdentifySectors] = fixed.sectors;
   put_text(words + kIdentifyFirmware, kIdentifyFirmwareWords, config_.firmware);
   put_text(words + kIdentifyModel, kIdentifyModelWords, config_.model);
+  const uint64_t by_geometry = uint64_t{fixed.cylinders} * fixed.heads * fixed.sectors;
+  const uint64_t sectors = config_.sectors_total == kAsGeometry ? by_geometry : config_.sectors_total;
+  put_count(words + kIdentifySectorTotal, 2, sectors > 0xFFFFFFFF ? 0xFFFFFFFF : sectors);
+  words[kIdentifyCommandSets] = config_.command_sets;
+  constexpr uint16_t k48BitValid = kCommandSetsValid | kCommandSet48BitAddress;
+  if (config_.has_sectors_total_48) {
+    words[kIdentifyCommandSets] |= k48BitValid;
+    put_count(words + kIdentifySectorTotal48, 4, config_.sectors_total_48);
+  } else if ((words[kIdentifyCommandSets] & (kCommandSetsValidMask | kCommandSet48BitAddress)) ==
+             k48BitValid) {
+    // A word 83 that names 48-bit addresses has the count there too.
+    put_count(words + kIdentifySectorTotal48, 4, sectors);
+  }
+  if (config_.compact_flash == CompactFlash::Configuration) {
+    words[kIdentifyConfiguration] = kConfigurationCompactFlash;
+  } else if (config_.compact_flash == CompactFlash::FeatureSet) {
+    words[kIdentifyCommandSets] |= kCommandSetsValid | kCommandSetCompactFlash;
+  }
+  words[kIdentifyRotationRate] = config_.rotation_rate;
   if (config_.has_default_geometry) {
     words[kIdentifyValidity] = kValidityCurrentGeometry;
     words[kIdentifyCurrentCylinders] = seeks_by.cylinders;

@@ -54,6 +54,14 @@ enum class PowerAnswer : uint8_t {
 constexpr size_t kModelLength = 40;
 constexpr uint32_t kAsSeekLimit = ~uint32_t{0};  // identify_cylinders: as `cylinders`
 constexpr size_t kFirmwareLength = 8;
+constexpr uint64_t kAsGeometry = ~uint64_t{0};  // sectors_total: words 1 x 3 x 6
+
+// How a drive says that it is a CompactFlash card, if it does.
+enum class CompactFlash : uint8_t {
+  None,
+  Configuration,  // word 0 is 848Ah
+  FeatureSet,     // word 83 has the CompactFlash feature set bit (bit 2)
+};
 
 // A drive's geometry as its description gives it.
 struct Geometry {
@@ -108,6 +116,14 @@ struct DriveConfig {
   PowerAnswer standby_immediate = PowerAnswer::CarriesOut;
   std::string model = "SIMULATED DISK";  // at most 40 characters
   std::string firmware = "1.0";          // at most 8
+  // The capacity: words 60-61 (kAsGeometry: the default geometry's
+  // cylinders x heads x sectors, at most 2^32 - 1), and words 100-103 with
+  // word 83 bit 10 when `has_sectors_total_48` is set.
+  uint64_t sectors_total = kAsGeometry;
+  bool has_sectors_total_48 = false;
+  uint64_t sectors_total_48 = 0;
+  CompactFlash compact_flash = CompactFlash::None;
+  uint16_t rotation_rate = 0;  // word 217: 0 not reported, 1 no rotating media
 };
 
 struct ControllerConfig {
@@ -115,6 +131,28 @@ struct ControllerConfig {
   AbsentMaster absent_master = AbsentMaster::SlaveAnswers;
   DriveConfig master;
   DriveConfig slave;
+};
+
+// A fixed disk parameter table that the BIOS's set-up filled for one of its
+// hard disks, 80h (INT 41h) or 81h (INT 46h). `cylinders`, `heads` and
+// `sectors` are the drive's own geometry; a translated table (byte 3 A0h)
+// also gives the geometry the BIOS shows its callers.
+struct BiosDiskTable {
+  bool present = false;  // else its vector is 0000:0000
+  uint16_t cylinders = 0;
+  uint8_t heads = 0;
+  uint8_t sectors = 0;
+  uint16_t landing_zone = 0;
+  bool translated = false;
+  Geometry logical;  // with `translated`
+};
+
+constexpr int kBiosTableCount = 2;
+constexpr int kAsTables = -1;  // hard_disks: as many as there are tables
+
+struct BiosConfig {
+  int hard_disks = kAsTables;  // the count at 0040:0075
+  BiosDiskTable tables[kBiosTableCount];
 };
 
 struct VideoConfig {
@@ -131,6 +169,7 @@ struct MachineConfig {
   Processor processor = Processor::I386;
   DosEnvironment dos_environment = DosEnvironment::PlainDos;
   VideoConfig video;
+  BiosConfig bios;
   ControllerConfig primary;
   ControllerConfig secondary;
 };
@@ -140,6 +179,17 @@ inline DriveConfig healthy_disk(uint32_t cylinders = 2000) {
   drive.type = DeviceType::Disk;
   drive.cylinders = cylinders;
   return drive;
+}
+
+inline BiosDiskTable bios_table(uint16_t cylinders, uint8_t heads, uint8_t sectors,
+                                uint16_t landing_zone) {
+  BiosDiskTable table;
+  table.present = true;
+  table.cylinders = cylinders;
+  table.heads = heads;
+  table.sectors = sectors;
+  table.landing_zone = landing_zone;
+  return table;
 }
 
 // Colour text, cursor 6-7, attribute 0x07 and four healthy 2,000-cylinder disks.

@@ -8,7 +8,8 @@ Pc::Pc(const MachineConfig& config)
     : config_(config),
       screen_(config.video),
       primary_(config.primary),
-      secondary_(config.secondary) {}
+      secondary_(config.secondary),
+      memory_(config.bios) {}
 
 Pc::~Pc() {
   if (current_ == this) {
@@ -162,6 +163,7 @@ uint8_t Pc::read_key() {
 
 void Pc::write_handle1(const char* bytes, uint16_t count) {
   begin_access();
+  handle1_text_.append(bytes, count);
   if (redirected_) {
     redirected_text_.append(bytes, count);
     return;

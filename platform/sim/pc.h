@@ -13,6 +13,7 @@
 
 #include "platform/ata_registers.h"
 #include "platform/sim/ata_channel.h"
+#include "platform/sim/bios_memory.h"
 #include "platform/sim/dos_answers.h"
 #include "platform/sim/hot_path.h"
 #include "platform/sim/machine_config.h"
@@ -98,6 +99,9 @@ class Pc {
   std::function<CallRegisters(uint8_t interrupt, CallRegisters in, CallRegisters modelled)>
       interrupt_answer;
 
+  // A byte of memory, as the BIOS left it; reading it touches no port.
+  uint8_t memory_read(uint16_t segment, uint16_t offset) const { return memory_.read(segment, offset); }
+
   // BIOS pauses.
   void bios_wait(uint32_t microseconds);
   uint64_t bios_waits() const { return bios_waits_; }
@@ -126,6 +130,8 @@ class Pc {
   void redirect_output() { redirected_ = true; }
   bool output_redirected() const { return redirected_; }
   const std::string& redirected_text() const { return redirected_text_; }
+  // Everything written to handle 1, redirected or not.
+  const std::string& handle1_text() const { return handle1_text_; }
   void write_handle1(const char* bytes, uint16_t count);
 
   // The program's exit: unwinds to the runner that set `exit_point`.
@@ -203,6 +209,7 @@ class Pc {
   Screen screen_;
   AtaChannel primary_;
   AtaChannel secondary_;
+  BiosMemory memory_;
   Trace trace_;
   SafetyInvariants safety_;
   StatusRun status_run_;
@@ -216,6 +223,7 @@ class Pc {
                 "a signal handler may store to them");
   bool redirected_ = false;
   std::string redirected_text_;
+  std::string handle1_text_;
 };
 
 }  // namespace sim

@@ -53,6 +53,12 @@ uint16_t dos_multiplex(uint16_t ax, uint16_t bx) {
   return pc().call_interrupt(kMultiplexInterrupt, {ax, bx}).ax;
 }
 
+void memory_read(uint16_t segment, uint16_t offset, void* bytes, uint16_t count) {
+  for (uint16_t at = 0; at < count; ++at) {
+    static_cast<uint8_t*>(bytes)[at] = pc().memory_read(segment, static_cast<uint16_t>(offset + at));
+  }
+}
+
 void video_write(uint16_t segment, uint16_t offset, uint8_t value) {
   pc().screen().store(segment, offset, value);
 }

@@ -202,6 +202,40 @@ class IdentifyMachines(unittest.TestCase):
         self.assertEqual(waiting.screen.text_at(27, 25, 29), "ALL DRIVES WERE NOT PARKED!!!")
 
 
+    def test_older_drives_are_parked_at_the_landing_zones_of_their_bios_tables(self):
+        listed = sim.run(["/I"], machine_name="mfm-era", keys="", redirect=True)
+        self.assertEqual(listed.status, sim.EXIT_ALL_PARKED, listed.stderr)
+        self.assertEqual(listed.redirected,
+                         b"p1  older drive, by BIOS table\r\np2  older drive, by BIOS table\r\n"
+                         b"s1  no controller\r\ns2  no controller\r\n\r\n"
+                         b"Parks them all:\r\nVELDOR p1663 p2820\r\n")
+        waiting = sim.run(["/A"], machine_name="mfm-era", keys="")
+        self.assertEqual(waiting.screen.text_at(33, 10, 4), "663 ")
+        self.assertEqual(waiting.screen.text_at(33, 12, 4), "820 ")
+        parked = sim.run(["/A"], machine_name="mfm-era", keys="\r")
+        self.assertEqual(parked.status, sim.EXIT_ALL_PARKED, parked.stderr)
+
+    def test_a_compact_flash_card_and_a_solid_state_drive_are_named_and_left_alone(self):
+        listed = sim.run(["/I"], machine_name="compact-flash", keys="", redirect=True)
+        self.assertEqual(listed.status, sim.EXIT_ALL_PARKED, listed.stderr)
+        self.assertEqual(listed.redirected,
+                         b"p1  CompactFlash card SDCFH-004G, firmware HDX 4.04\r\n"
+                         b"    7936 cylinders, 16 heads, 63 sectors, no heads to park\r\n"
+                         b"p2  solid-state drive SSD 128GB, firmware S1.0\r\n"
+                         b"    16383 cylinders, 16 heads, 63 sectors, no heads to park\r\n"
+                         b"s1  no controller\r\ns2  no controller\r\n\r\nNo hard disk found.\r\n")
+        parked = sim.run(["/A"], machine_name="compact-flash", keys="", redirect=True, trace=True)
+        self.assertEqual(parked.status, sim.EXIT_ALL_PARKED, parked.stderr)
+        self.assertEqual(parked.redirected, b"No hard disk found.\r\n")
+        self.assertNotIn("out 0x1F7 0x70", parked.trace)
+
+    def test_a_big_disk_is_parked_at_its_last_reported_cylinder(self):
+        listed = sim.run(["/I"], machine_name="big-disk", keys="", redirect=True)
+        self.assertEqual(listed.status, sim.EXIT_ALL_PARKED, listed.stderr)
+        self.assertIn(b"    16383 cylinders, 16 heads, 63 sectors\r\n", listed.redirected)
+        self.assertTrue(listed.redirected.endswith(b"VELDOR p116382\r\n"), listed.redirected)
+
+
 class SpinDownMachines(unittest.TestCase):
     """The machine whose disks never finish a power command: a run without a
     trace, which would hold millions of status reads."""

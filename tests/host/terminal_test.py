@@ -4,6 +4,7 @@ signal ends it from outside. Driven through a pseudo-terminal, and through
 tmux to see the picture as a terminal shows it."""
 
 import fcntl
+import itertools
 import json
 import os
 import re
@@ -684,6 +685,9 @@ class PseudoTerminal(unittest.TestCase):
         self.assertIn("the keys ran out", terminal.process.stderr.read().decode())
 
 
+TMUX_SERVER_NUMBERS = itertools.count(1)
+
+
 @unittest.skipUnless(shutil.which("tmux"), "tmux is not installed")
 class ShownInTmux(unittest.TestCase):
     """The terminal's own picture of the screen, against the text dump."""
@@ -691,9 +695,10 @@ class ShownInTmux(unittest.TestCase):
     def start(self, command, columns=80, rows=27):
         """`command` in a tmux window of its own; a list runs without a
         shell and the pane stays after it ends."""
-        # A server of its own for each test: one that is shutting down may
-        # still hold the name of the last one.
-        server = f"veldor-sim-test-{os.getpid()}-{self._testMethodName}"
+        # A server of its own for each window, also within one test: one
+        # that is shutting down may still hold the name of the last one. The
+        # name stays short, as a socket's path must.
+        server = f"veldor-sim-test-{os.getpid()}-{next(TMUX_SERVER_NUMBERS)}"
         self.tmux = ["tmux", "-L", server, "-f", "/dev/null"]
         words = [command] if isinstance(command, str) else command
         stay = [] if isinstance(command, str) else [";", "set-option", "remain-on-exit", "on"]

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "parking/drive_description.h"
+#include "parking/drive_kind.h"
 #include "parking/drive_state.h"
 #include "parking/identify_drive.h"
 #include "platform/ata_registers.h"
@@ -185,6 +186,54 @@ TEST_F(IdentifyDriveTest, TextsComeHighByteFirstWithoutTheirPadding) {
   identify_words[kIdentifyFirmware + 2] = 0x0000;
   identify_words[kIdentifyFirmware + 3] = 0x0000;
   EXPECT_EQ(text(kIdentifyFirmware, kIdentifyFirmwareWords), "A?B");
+}
+
+TEST_F(IdentifyDriveTest, ACompactFlashCardIsAHardDiskThoughWord0HasBit15) {
+  // 848Ah is a card's own word 0; any other word 0 with bit 15 set is no
+  // ATA device.
+  EXPECT_EQ(identify_primary_master([](sim::DriveConfig& drive) {
+              drive.compact_flash = sim::CompactFlash::Configuration;
+            }),
+            kPlaceHardDisk);
+  EXPECT_EQ(identify_words[kIdentifyConfiguration], kConfigurationCompactFlash);
+  EXPECT_TRUE(described_without_heads());
+}
+
+TEST_F(IdentifyDriveTest, TheDescriptionGivesTheCapacityAndKindTheMachineFileSays) {
+  const struct {
+    const char* name;
+    Configure configure;
+    // Word 83 holds FLUSH CACHE by default (bit 12, with bits 15-14 01b).
+    uint16_t sectors_low, sectors_high, command_sets, rotation_rate;
+    uint16_t wide[4];
+  } cases[] = {
+      {"by default, cylinders x heads x sectors", [](sim::DriveConfig&) {},
+       2000 * 16 * 63 & 0xFFFF, 2000 * 16 * 63 >> 16, 0x5000, 0, {0, 0, 0, 0}},
+      {"a capacity of its own", [](sim::DriveConfig& d) { d.sectors_total = 0x12345678; },
+       0x5678, 0x1234, 0x5000, 0, {0, 0, 0, 0}},
+      {"48-bit addresses",
+       [](sim::DriveConfig& d) {
+         d.has_sectors_total_48 = true;
+         d.sectors_total_48 = 0x123456789ABC;
+       },
+       2000 * 16 * 63 & 0xFFFF, 2000 * 16 * 63 >> 16, 0x5400, 0, {0x9ABC, 0x5678, 0x1234, 0}},
+      {"the CompactFlash feature set",
+       [](sim::DriveConfig& d) { d.compact_flash = sim::CompactFlash::FeatureSet; },
+       2000 * 16 * 63 & 0xFFFF, 2000 * 16 * 63 >> 16, 0x5004, 0, {0, 0, 0, 0}},
+      {"no rotating media", [](sim::DriveConfig& d) { d.rotation_rate = 1; },
+       2000 * 16 * 63 & 0xFFFF, 2000 * 16 * 63 >> 16, 0x5000, 1, {0, 0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(identify_primary_master(c.configure), kPlaceHardDisk);
+    EXPECT_EQ(identify_words[kIdentifySectorTotal], c.sectors_low);
+    EXPECT_EQ(identify_words[kIdentifySectorTotal + 1], c.sectors_high);
+    EXPECT_EQ(identify_words[kIdentifyCommandSets], c.command_sets);
+    EXPECT_EQ(identify_words[kIdentifyRotationRate], c.rotation_rate);
+    for (uint16_t word = 0; word < 4; ++word) {
+      EXPECT_EQ(identify_words[kIdentifySectorTotal48 + word], c.wide[word]) << word;
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,175 @@
+// Whole runs on PCs with each kind of drive: older drives that give no
+// description, parked by their BIOS tables; CompactFlash cards and
+// solid-state drives, named and left alone.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/runner.h"
+#include "support/screen_text.h"
+
+namespace {
+
+using Arguments = std::vector<std::string>;
+
+struct Ran {
+  RunResult result;
+  std::string printed;
+  std::vector<std::string> trace;
+  std::vector<uint8_t> page;
+};
+
+Ran run(const sim::MachineConfig& machine, const Arguments& arguments, bool redirect = true) {
+  sim::Pc pc(machine);
+  pc.type("\r");
+  if (redirect) {
+    pc.redirect_output();
+  }
+  Ran outcome;
+  outcome.result = run_program(pc, arguments);
+  pc.flush_status_reads();
+  outcome.printed = pc.redirected_text();
+  outcome.trace = pc.trace().lines();
+  outcome.page = pc.screen().page();
+  return outcome;
+}
+
+bool has_line(const Ran& outcome, const std::string& line) {
+  for (const std::string& each : outcome.trace) {
+    if (each == line) return true;
+  }
+  return false;
+}
+
+using sim::bios_table;
+
+// Two drives from before IDENTIFY on the primary controller, with the BIOS
+// tables their setup filled; nothing on the secondary.
+sim::MachineConfig mfm_machine() {
+  sim::MachineConfig machine;
+  machine.primary.bus = sim::Bus::Normal;
+  // Their landing zones lie beyond the cylinders the BIOS type gives.
+  machine.primary.master = sim::healthy_disk(670);
+  machine.primary.master.identify = sim::IdentifyAnswer::Aborts;
+  machine.primary.slave = sim::healthy_disk(821);
+  machine.primary.slave.identify = sim::IdentifyAnswer::NoDataRequest;
+  machine.bios.tables[0] = bios_table(615, 4, 17, 663);
+  machine.bios.tables[1] = bios_table(820, 6, 17, 820);
+  return machine;
+}
+
+TEST(KindsOfDriveTest, OlderDrivesAreParkedAtTheirBiosLandingZones) {
+  const sim::MachineConfig machine = mfm_machine();
+  EXPECT_EQ(run(machine, {"/I"}).printed,
+            "p1  older drive, by BIOS table\r\np2  older drive, by BIOS table\r\n"
+            "s1  no controller\r\ns2  no controller\r\n\r\nParks them all:\r\nVELDOR p1663 p2820\r\n");
+  const Ran parked = run(machine, {"/A"}, false);
+  const Ran typed = run(machine, {"p1663", "p2820"}, false);
+  EXPECT_EQ(parked.result.exit_status, 0);
+  EXPECT_TRUE(parked.page == typed.page) << "the screen of the typed command line";
+  sim::Pc pc(machine);
+  run_program(pc, {"/A"});  // the keys run out at the key wait
+  EXPECT_EQ(text_at(pc.screen(), 33, 10, 4), "663 ");
+  EXPECT_EQ(text_at(pc.screen(), 33, 12, 4), "820 ");
+}
+
+TEST(KindsOfDriveTest, ATableIsTakenOnlyWhereTheBiosNumbersThatDrive) {
+  const struct {
+    const char* name;
+    void (*change)(sim::MachineConfig&);
+    const char* command_line;  // "" when there is nothing to park
+  } cases[] = {
+      {"both tables", [](sim::MachineConfig&) {}, "VELDOR p1663 p2820"},
+      {"no table for 81h",
+       [](sim::MachineConfig& m) { m.bios.tables[1] = sim::BiosDiskTable{}; }, "VELDOR p1663"},
+      {"an absurd table for 80h",
+       [](sim::MachineConfig& m) { m.bios.tables[0] = bios_table(615, 4, 99, 663); }, "VELDOR p2820"},
+      {"no drive at p1: p2 is then 80h, not 81h",
+       [](sim::MachineConfig& m) { m.primary.master = sim::DriveConfig{}; }, ""},
+      {"a CD-ROM at p1",
+       [](sim::MachineConfig& m) { m.primary.master.type = sim::DeviceType::Cdrom; }, ""},
+      {"a hard disk that answers at p1: it keeps its own geometry",
+       [](sim::MachineConfig& m) { m.primary.master.identify = sim::IdentifyAnswer::Description; },
+       "VELDOR p1669 p2820"},
+      {"the same drives on the secondary controller",
+       [](sim::MachineConfig& m) {
+         m.secondary = m.primary;
+         m.primary = sim::ControllerConfig{};
+       },
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim::MachineConfig machine = mfm_machine();
+    c.change(machine);
+    const std::string printed = run(machine, {"/I"}).printed;
+    const std::string wanted = *c.command_line != 0 ? std::string("\r\n") + c.command_line + "\r\n"
+                                                    : "\r\nNo hard disk found.\r\n";
+    ASSERT_GE(printed.size(), wanted.size()) << printed;
+    EXPECT_EQ(printed.substr(printed.size() - wanted.size()), wanted) << printed;
+  }
+}
+
+sim::DriveConfig card(sim::CompactFlash mark) {
+  sim::DriveConfig drive = sim::healthy_disk(7936);
+  drive.model = "SDCFH-004G";
+  drive.compact_flash = mark;
+  return drive;
+}
+
+TEST(KindsOfDriveTest, DrivesWithoutHeadsAreNamedAndLeftOut) {
+  sim::MachineConfig machine;
+  machine.primary.bus = sim::Bus::Normal;
+  machine.primary.master = card(sim::CompactFlash::Configuration);
+  machine.primary.slave = card(sim::CompactFlash::FeatureSet);
+  machine.secondary.bus = sim::Bus::Normal;
+  machine.secondary.master = sim::healthy_disk(1024);
+  machine.secondary.slave = sim::healthy_disk(2000);
+  machine.secondary.slave.model = "SSD";
+  machine.secondary.slave.rotation_rate = 1;
+  const Ran listed = run(machine, {"/I"});
+  EXPECT_EQ(listed.result.exit_status, 0);
+  EXPECT_EQ(listed.printed,
+            "p1  CompactFlash card SDCFH-004G, firmware 1.0\r\n"
+            "    7936 cylinders, 16 heads, 63 sectors, no heads to park\r\n"
+            "p2  CompactFlash card SDCFH-004G, firmware 1.0\r\n"
+            "    7936 cylinders, 16 heads, 63 sectors, no heads to park\r\n"
+            "s1  hard disk SIMULATED DISK, firmware 1.0\r\n"
+            "    1024 cylinders, 16 heads, 63 sectors\r\n"
+            "s2  solid-state drive SSD, firmware 1.0\r\n"
+            "    2000 cylinders, 16 heads, 63 sectors, no heads to park\r\n"
+            "\r\nParks them all:\r\nVELDOR s11023\r\n");
+  // Not counted as not parked: all that has heads is parked.
+  const Ran parked = run(machine, {"/A"}, false);
+  EXPECT_EQ(parked.result.exit_status, 0);
+  const Ran typed = run(machine, {"s11023"}, false);
+  EXPECT_TRUE(parked.page == typed.page);
+}
+
+TEST(KindsOfDriveTest, WhenNoDriveHasHeadsThereIsNothingToPark) {
+  sim::MachineConfig machine;
+  machine.primary.bus = sim::Bus::Normal;
+  machine.primary.master = card(sim::CompactFlash::Configuration);
+  for (const char* command : {"/I", "/A"}) {
+    SCOPED_TRACE(command);
+    const Ran outcome = run(machine, {command});
+    EXPECT_EQ(outcome.result.exit_status, 0);
+    const std::string last = "No hard disk found.\r\n";
+    ASSERT_GE(outcome.printed.size(), last.size());
+    EXPECT_EQ(outcome.printed.substr(outcome.printed.size() - last.size()), last);
+    EXPECT_EQ(outcome.page, sim::Pc(machine).screen().page()) << "no picture";
+  }
+}
+
+TEST(KindsOfDriveTest, ATypedCylinderStillGoesToACard) {
+  sim::MachineConfig machine;
+  machine.primary.bus = sim::Bus::Normal;
+  machine.primary.master = card(sim::CompactFlash::Configuration);
+  const Ran outcome = run(machine, {"p1100"}, false);
+  EXPECT_EQ(outcome.result.exit_status, 0);
+  EXPECT_TRUE(has_line(outcome, "out 0x1F4 0x64"));
+  EXPECT_TRUE(has_line(outcome, "out 0x1F7 0x70"));
+}
+
+}  // namespace
