@@ -22,6 +22,7 @@ set(VELDOR_CORE_SOURCES
   ${VELDOR_SOURCE_ROOT}/parking/bios_disk_table.cpp
   ${VELDOR_SOURCE_ROOT}/parking/drive_capacity.cpp
   ${VELDOR_SOURCE_ROOT}/parking/check_result.cpp
+  ${VELDOR_SOURCE_ROOT}/parking/drive_command.cpp
   ${VELDOR_SOURCE_ROOT}/parking/drive_description.cpp
   ${VELDOR_SOURCE_ROOT}/parking/drive_kind.cpp
   ${VELDOR_SOURCE_ROOT}/parking/drive_state.cpp
@@ -29,6 +30,7 @@ set(VELDOR_CORE_SOURCES
   ${VELDOR_SOURCE_ROOT}/parking/message_line.cpp
   ${VELDOR_SOURCE_ROOT}/parking/park_drive.cpp
   ${VELDOR_SOURCE_ROOT}/parking/probe_controller.cpp
+  ${VELDOR_SOURCE_ROOT}/parking/spin_down.cpp
   ${VELDOR_SOURCE_ROOT}/parking/status_wait.cpp
   ${VELDOR_SOURCE_ROOT}/parking/task_file.cpp)
 
@@ -51,6 +53,18 @@ set(VELDOR_SIM_SOURCES
   ${VELDOR_SOURCE_ROOT}/platform/sim/safety_invariants.cpp
   ${VELDOR_SOURCE_ROOT}/platform/sim/screen.cpp
   ${VELDOR_SOURCE_ROOT}/platform/sim/trace.cpp)
+
+# The runner that loads the program onto a simulated PC.
+set(VELDOR_RUNNER_SOURCES ${VELDOR_SOURCE_ROOT}/host/runner.cpp)
+
+# Host code that veldor-sim and the web page share: the machine files and
+# the screen drawn as pixels.
+set(VELDOR_HOST_SHARED_SOURCES
+  ${VELDOR_SOURCE_ROOT}/host/machine_file.cpp
+  ${VELDOR_SOURCE_ROOT}/host/code_page_437.cpp
+  ${VELDOR_SOURCE_ROOT}/host/cell_look.cpp
+  ${VELDOR_SOURCE_ROOT}/host/psf_font.cpp
+  ${VELDOR_SOURCE_ROOT}/host/screen_pixels.cpp)
 
 # The DOS platform of every .COM program. The linker script, not this order,
 # puts the processor check and the start-up first.

@@ -22,3 +22,5 @@ class MachineFileUnreadable : public MachineFileError {
 // Tables left out mean no controller or no drive; keys left out keep the
 // values of a healthy device (machine_config.h).
 sim::MachineConfig load_machine_file(const std::string& path);
+// The same for the text of a machine file; `path` names it in the errors.
+sim::MachineConfig read_machine_text(const std::string& text, const std::string& path);

@@ -7,40 +7,9 @@
 #include <vector>
 
 #include "host/cell_look.h"
-#include "host/code_page_437.h"
+#include "host/screen_pixels.h"
 
 namespace {
-
-constexpr uint8_t kMonochromeMode = 7;
-constexpr int kCellWidth = 8;
-constexpr int kCellHeight = 16;
-constexpr int kUnderlineRow = 14;  // the scan line a monochrome underline takes
-
-// One palette index per pixel.
-std::vector<uint8_t> paint(const sim::Screen& screen, const PsfFont& font) {
-  const int width = sim::kColumns * kCellWidth;
-  const int height = sim::kWindowRows * kCellHeight;
-  const bool monochrome = screen.mode() == kMonochromeMode;
-  std::vector<uint8_t> pixels(static_cast<size_t>(width * height));
-  for (int row = 1; row <= sim::kWindowRows; ++row) {
-    for (int column = 1; column <= sim::kColumns; ++column) {
-      const CellLook look = cell_look(screen.attribute(column, row), monochrome);
-      const uint8_t* glyph = font.glyph(code_page_437_to_unicode(screen.character(column, row)));
-      for (int line = 0; line < kCellHeight; ++line) {
-        // A font shorter than the cell leaves its lower lines blank.
-        const uint8_t bits = line < font.height() ? glyph[line] : 0;
-        const bool underline = look.underline && line == kUnderlineRow;
-        uint8_t* out = &pixels[static_cast<size_t>(((row - 1) * kCellHeight + line) * width +
-                                                   (column - 1) * kCellWidth)];
-        for (int x = 0; x < kCellWidth; ++x) {
-          const bool lit = underline || (bits & (0x80 >> x)) != 0;
-          out[x] = lit ? look.foreground : look.background;
-        }
-      }
-    }
-  }
-  return pixels;
-}
 
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
@@ -49,9 +18,9 @@ struct FileCloser {
 }  // namespace
 
 void write_png_picture(const sim::Screen& screen, const PsfFont& font, const std::string& path) {
-  const std::vector<uint8_t> pixels = paint(screen, font);
-  const int width = sim::kColumns * kCellWidth;
-  const int height = sim::kWindowRows * kCellHeight;
+  const std::vector<uint8_t> pixels = screen_pixels(screen, font);
+  const int width = kScreenPixelsWide;
+  const int height = kScreenPixelsHigh;
 
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
   if (!file) {

@@ -1,7 +1,5 @@
 #include "host/psf_font.h"
 
-#include <zlib.h>
-
 namespace {
 
 constexpr uint8_t kMagic0 = 0x36;
@@ -12,29 +10,9 @@ constexpr size_t kHeaderSize = 4;
 constexpr uint16_t kTableSequenceStart = 0xFFFE;  // a sequence of combining characters
 constexpr uint16_t kTableEntryEnd = 0xFFFF;
 
-std::vector<uint8_t> read_gzip_or_plain(const std::string& path) {
-  // gzread reads files that are not compressed just as they are.
-  gzFile file = gzopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    throw FontError(path + ": cannot be read");
-  }
-  std::vector<uint8_t> bytes;
-  uint8_t chunk[8192];
-  int got = 0;
-  while ((got = gzread(file, chunk, sizeof chunk)) > 0) {
-    bytes.insert(bytes.end(), chunk, chunk + got);
-  }
-  gzclose(file);
-  if (got < 0) {
-    throw FontError(path + ": cannot be decompressed");
-  }
-  return bytes;
-}
-
 }  // namespace
 
-PsfFont PsfFont::load(const std::string& path) {
-  const std::vector<uint8_t> bytes = read_gzip_or_plain(path);
+PsfFont PsfFont::parse(const std::vector<uint8_t>& bytes, const std::string& path) {
   if (bytes.size() < kHeaderSize || bytes[0] != kMagic0 || bytes[1] != kMagic1) {
     throw FontError(path + ": not a PSF1 font");
   }

@@ -16,7 +16,10 @@ class FontError : public std::runtime_error {
 
 class PsfFont {
  public:
+  // A font file, gzip-compressed or not (psf_font_file.cpp).
   static PsfFont load(const std::string& path);
+  // The bytes of a PSF1 font as they stand; `name` goes into the errors.
+  static PsfFont parse(const std::vector<uint8_t>& bytes, const std::string& name);
 
   int width() const { return 8; }  // PSF1 glyphs are always 8 pixels wide
   int height() const { return height_; }

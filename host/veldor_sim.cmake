@@ -16,18 +16,16 @@ add_executable(veldor-sim
   ${CMAKE_CURRENT_LIST_DIR}/main.cpp
   ${CMAKE_CURRENT_LIST_DIR}/command_line.cpp
   ${CMAKE_CURRENT_LIST_DIR}/key_escapes.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/machine_file.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/code_page_437.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/cell_look.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ending_signals.cpp
   ${CMAKE_CURRENT_LIST_DIR}/terminal_size.cpp
   ${CMAKE_CURRENT_LIST_DIR}/terminal_session.cpp
   ${CMAKE_CURRENT_LIST_DIR}/terminal_screen.cpp
   ${CMAKE_CURRENT_LIST_DIR}/terminal_keys.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/psf_font.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/psf_font_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/png_picture.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dumps.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/word_wrap.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/word_wrap.cpp
+  ${VELDOR_HOST_SHARED_SOURCES})
 target_link_libraries(veldor-sim PRIVATE veldor_runner ${VELDOR_TOML_TARGET} PNG::PNG ZLIB::ZLIB)
 target_compile_definitions(veldor-sim PRIVATE
   VELDOR_SIM_FONT="/usr/share/consolefonts/default8x16.psf.gz"

@@ -77,11 +77,11 @@ void print_bios_tables() {
   for (uint8_t disk = 0; disk < disks && disk < kBiosTablesListed; ++disk) {
     if (read_bios_table(disk)) {
       const bool translated = bios_table[kTableSignature] == kTranslatedTable;
-      console_print("BIOS disk 8%uh: %u cylinders, %u heads, %u sectors, landing zone %u%s\n", disk,
+      console_print("BIOS disk 8%uh: %u cylinders, %u heads, %u sectors, landing zone %u\n", disk,
                     bios_table_word(translated ? kTableDriveCylinders : kTableCylinders),
                     bios_table[translated ? kTableDriveHeads : kTableHeads],
                     bios_table[translated ? kTableDriveSectors : kTableSectors],
-                    bios_table_word(kTableLandingZone), translated ? ", translated" : "");
+                    bios_table_word(kTableLandingZone));
     }
   }
 }

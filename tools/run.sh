@@ -10,21 +10,10 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${VELDOR_RUN_BUILD:-$root/build-run}"
-log="$(mktemp)"
-trap 'rm -f "$log"' EXIT
-
-step() { echo "run.sh: $*" >&2; }
-# Runs a step with its output kept back, shown only when it fails.
-quietly() {
-  "$@" > "$log" 2>&1 || { cat "$log" >&2; exit 1; }
-}
-
+step_name=run.sh
+source "$root/tools/steps.sh"
 source "$root/tools/packages.sh"
-missing="$(veldor_missing $VELDOR_BUILD_PACKAGES)"
-if [ -n "$missing" ]; then
-  step "installing packages: $missing"
-  quietly veldor_install $missing
-fi
+install_missing $VELDOR_BUILD_PACKAGES
 # veldor-sim alone: without the DOS program and its release, whose list of
 # sources follows git's index, so that `git status` does not make the build
 # configure again.
@@ -48,8 +37,7 @@ show_build() {
   done
 }
 cmake --build "$build" -j"$(nproc)" --target veldor-sim 2>&1 | show_build
-rm -f "$log"
-trap - EXIT
+steps_done
 # Whether the words hold a command line for the program: an argument, a
 # --tail, whatever follows "--", or --help and --version, which run nothing.
 # Options alone (--machine, --png FILE, ...) leave the example command line.

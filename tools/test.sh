@@ -12,10 +12,12 @@ if ! flock --nonblock "$build_lock"; then
   exit 1
 fi
 source tools/packages.sh
-veldor_install $VELDOR_BUILD_PACKAGES $VELDOR_TEST_PACKAGES
-# The DOSBox-X bench (tests/dosx/) runs in Node on the package its lock file pins.
+veldor_install $VELDOR_BUILD_PACKAGES $VELDOR_TEST_PACKAGES $VELDOR_WEB_PACKAGES
+# The DOSBox-X bench (tests/dosx/) and the browser tests (tests/web/) run in
+# Node on the packages their lock files pin.
 command -v npm > /dev/null || veldor_install nodejs npm
 npm ci --prefix tests/dosx --no-audit --no-fund
+npm ci --prefix tests/web --no-audit --no-fund
 cmake -S . -B build -DVELDOR_SANITIZE=ON
 cmake --build build -j"$(nproc)"
 ctest --test-dir build --output-on-failure -j"$(nproc)"

@@ -86,6 +86,7 @@ uint16_t Pc::port_in_word(uint16_t port) {
     value = word_answer(port, value);
   }
   trace_.record_port(Access::InWord, port, value);
+  safety_.note_word(value);
   return value;
 }
 
@@ -162,6 +163,7 @@ uint8_t Pc::read_key() {
 
 void Pc::write_handle1(const char* bytes, uint16_t count) {
   begin_access();
+  handle1_text_.append(bytes, count);
   if (redirected_) {
     redirected_text_.append(bytes, count);
     return;

@@ -130,6 +130,8 @@ class Pc {
   void redirect_output() { redirected_ = true; }
   bool output_redirected() const { return redirected_; }
   const std::string& redirected_text() const { return redirected_text_; }
+  // Everything written to handle 1, redirected or not.
+  const std::string& handle1_text() const { return handle1_text_; }
   void write_handle1(const char* bytes, uint16_t count);
 
   // The program's exit: unwinds to the runner that set `exit_point`.
@@ -221,6 +223,7 @@ class Pc {
                 "a signal handler may store to them");
   bool redirected_ = false;
   std::string redirected_text_;
+  std::string handle1_text_;
 };
 
 }  // namespace sim

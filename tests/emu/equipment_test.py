@@ -116,6 +116,8 @@ QEMU_BIOS_TABLES = {
     # Logical 1024 cylinders and 255 heads; the drive's own geometry at 9,
     # 0Bh and 4, the landing zone at its cylinder count.
     "big disk": ([BIG_DISK], 1, ["0004FFA03FFFFF00C8FF3F10FF3F3F8D"]),
+    "40000 cylinders and a small disk": (["primary.master=disk:40000", "primary.slave=disk:81"], 2,
+                                          ["0004FFA03FFFFF00C8409C10409C3F51", TABLE_81]),
 }
 BOCHS_BIOS_TABLES = {
     "one disk": (ONE_DISK, 1, [TABLE_81]),

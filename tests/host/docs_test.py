@@ -73,6 +73,12 @@ class Documents(unittest.TestCase):
              ("tests", "fuzz.cmake"), r"set\(VELDOR_FUZZ_RUNS (\d+)"),
             (("docs", "architecture.md"), r"at most\s+([\d,]+) bytes",
              ("boot", "start_up.inc"), r"PROGRAM_MAX_BYTES\s+equ\s+(\w+)"),
+            (("docs", "web.md"), r"in phases of\s+(\d+) ms",
+             ("web", "page.js"), r"BLINK_PHASE_MS = (\d+);"),
+            (("docs", "web.md"), r"not stopped\s+(\d+) ms\s+after Stop",
+             ("web", "page.js"), r"STOP_GRACE_MS = (\d+);"),
+            (("docs", "web.md"), r"at\s+most\s+(\d+) characters",
+             ("platform", "command_tail.h"), r"kCommandTailMax = (\d+);"),
         ]
         for document, statement, source, setting in cases:
             with self.subTest(document=os.path.join(*document)):
