@@ -70,18 +70,25 @@ void print_place(uint8_t place) {
 }
 
 // A line for each table of the BIOS's hard disks, as the BIOS keeps it: a
-// translated table with the drive's own geometry.
+// translated table with the drive's own geometry, and marked so.
 void print_bios_tables() {
   uint8_t disks;
   memory_read(kBiosDataSegment, kBiosHardDiskCount, &disks, 1);
   for (uint8_t disk = 0; disk < disks && disk < kBiosTablesListed; ++disk) {
     if (read_bios_table(disk)) {
-      const bool translated = bios_table[kTableSignature] == kTranslatedTable;
-      console_print("BIOS disk 8%uh: %u cylinders, %u heads, %u sectors, landing zone %u\n", disk,
-                    bios_table_word(translated ? kTableDriveCylinders : kTableCylinders),
-                    bios_table[translated ? kTableDriveHeads : kTableHeads],
-                    bios_table[translated ? kTableDriveSectors : kTableSectors],
-                    bios_table_word(kTableLandingZone));
+      // A translated table: the drive's own geometry over the one the BIOS
+      // shows its callers.
+      const char* mark = "";
+      if (bios_table[kTableSignature] == kTranslatedTable) {
+        mark = ", translated";
+        bios_table[kTableCylinders] = bios_table[kTableDriveCylinders];
+        bios_table[kTableCylinders + 1] = bios_table[kTableDriveCylinders + 1];
+        bios_table[kTableHeads] = bios_table[kTableDriveHeads];
+        bios_table[kTableSectors] = bios_table[kTableDriveSectors];
+      }
+      console_print("BIOS disk 8%uh: %u cylinders, %u heads, %u sectors, landing zone %u%s\n",
+                    disk, bios_table_word(kTableCylinders), bios_table[kTableHeads],
+                    bios_table[kTableSectors], bios_table_word(kTableLandingZone), mark);
     }
   }
 }

@@ -47,7 +47,8 @@ def listing(*places, command=None, bios=()):
     table (cylinders, heads, sectors, landing zone), then the command line."""
     lines = [f"{name}  {what}" for name, what in zip(("p1", "p2", "s1", "s2"), places)]
     lines += [f"BIOS disk 8{disk}h: {table[0]} cylinders, {table[1]} heads, {table[2]} sectors, "
-              f"landing zone {table[3]}" for disk, table in enumerate(bios)]
+              f"landing zone {table[3]}" + (", translated" if len(table) > 4 else "")
+              for disk, table in enumerate(bios)]
     lines += ["", "Parks them all:", command] if command else ["", "No hard disk found."]
     return "".join(line.replace("\n", "\r\n") + "\r\n" for line in lines).encode()
 
@@ -64,7 +65,7 @@ BIG_DISK_LINES = ("\n    16383 cylinders, 16 heads, 63 sectors, 160 GB"
 # The BIOS tables of those disks, as each BIOS fills them; a translated one
 # (the big disk's) is listed with the drive's own geometry.
 QEMU_TABLE = (81, 16, 63, 81)
-BIG_DISK_TABLE = (16383, 16, 63, 16383)
+BIG_DISK_TABLE = (16383, 16, 63, 16383, "translated")
 BOCHS_TABLE = (20, 16, 63, 20)
 
 

@@ -207,7 +207,7 @@ TEST(KindsOfDriveTest, TheListingShowsTheTablesOfTheDisksTheBiosCounts) {
       {"more counted than listed", 4, {bios_table(615, 4, 17, 663), {}},
        "BIOS disk 80h: 615 cylinders, 4 heads, 17 sectors, landing zone 663\r\n"},
       {"a translated table: the drive's own geometry", 1, {translated, {}},
-       "BIOS disk 80h: 16383 cylinders, 16 heads, 63 sectors, landing zone 16383\r\n"},
+       "BIOS disk 80h: 16383 cylinders, 16 heads, 63 sectors, landing zone 16383, translated\r\n"},
       {"absurd values, as they are", 2, {bios_table(0, 0, 0, 0), bios_table(65535, 255, 255, 65535)},
        "BIOS disk 80h: 0 cylinders, 0 heads, 0 sectors, landing zone 0\r\n"
        "BIOS disk 81h: 65535 cylinders, 255 heads, 255 sectors, landing zone 65535\r\n"},
