@@ -1,6 +1,6 @@
 // A build tool of the host: packs the linked image of a .COM program, from its
-// start-up on, in the pieces of the pictures (packing/packing_codes.h), for
-// the unpacker at the head of the program file (platform/dos/unpack_program.S).
+// start-up on, in the program's format (packing/program_codes.h), for the
+// unpacker at the head of the program file (platform/dos/unpack_program.S).
 //
 //   pack_program IMAGE PACKED.S          writes the packed bytes as assembly
 //   pack_program --unpack FILE OFFSET SIZE
@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "packing/pack_bytes.h"
-#include "packing/unpack_bytes.h"
+#include "packing/unpack_program_bytes.h"
+#include "release/program_packer.h"
 
 namespace {
 
@@ -29,9 +29,6 @@ using Bytes = std::vector<uint8_t>;
 
 // An image this large would leave a .COM no room for its stack.
 constexpr size_t kLargestImage = 0xF000;
-// The farthest a copy reaches back, and the most bytes one piece makes or takes.
-constexpr size_t kFarthestCopy = 0xFFFF;
-constexpr size_t kLongestPiece = kLongestCopy + 2;
 
 bool read_file(const char* path, Bytes& bytes) {
   std::ifstream file(path, std::ios::binary);
@@ -40,14 +37,6 @@ bool read_file(const char* path, Bytes& bytes) {
   }
   bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
   return !file.bad();
-}
-
-Bytes pack(const Bytes& image) {
-  std::vector<uint16_t> previous(image.size());
-  Bytes packed(packed_capacity(image.size()));
-  const PackingSource in{image.data(), nullptr, static_cast<uint16_t>(image.size())};
-  packed.resize(pack_bytes(in, previous.data(), packed.data()));
-  return packed;
 }
 
 // The packed bytes and their unpacked size, as the unpacker's assembly reads
@@ -76,11 +65,11 @@ int pack_image(const char* image_path, const char* output_path) {
             kLargestImage);
     return 1;
   }
-  const Bytes packed = pack(image);
+  const Bytes packed = pack_program_bytes(image);
   // What the program's decoder makes of the pieces must be the image.
   Bytes unpacked(image.size());
-  unpack_bytes(packed.data(), unpacked.data(), static_cast<uint16_t>(unpacked.size()));
-  if (unpacked != image) {
+  if (!unpack_program_bytes(packed.data(), packed.size(), unpacked.data(), unpacked.size()) ||
+      unpacked != image) {
     fprintf(stderr, "pack_program: the packed image does not unpack to %s\n", image_path);
     return 1;
   }
@@ -103,16 +92,12 @@ int unpack_from_file(const char* path, const char* offset_text, const char* size
             size_text);
     return 1;
   }
-  // A damaged or cut file is a wrong image, not a fault of this tool, and the
-  // decoder trusts its pieces: pieces that run past the file read zeros, a
-  // copy from before the start reads zeros, and the last piece may run on
-  // past the size. Each piece makes a byte or more from at most two of its
-  // own, and goes back at most kFarthestCopy bytes.
-  file.resize(file.size() + 2 * size + kLongestPiece);
-  Bytes unpacked(kFarthestCopy + size + kLongestPiece);
-  uint8_t* const image = unpacked.data() + kFarthestCopy;
-  unpack_bytes(file.data() + offset, image, static_cast<uint16_t>(size));
-  fwrite(image, 1, size, stdout);
+  // A damaged or cut file is a wrong image, not a fault of this tool: the
+  // decoder stays inside the file and the image whatever the pieces, and
+  // what it makes of them is written all the same.
+  Bytes image(size);
+  unpack_program_bytes(file.data() + offset, file.size() - offset, image.data(), image.size());
+  fwrite(image.data(), 1, size, stdout);
   return ferror(stdout) ? 1 : 0;
 }
 

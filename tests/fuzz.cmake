@@ -1,7 +1,7 @@
 # The fuzzers of fuzz/, built with clang (libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer) as a project of their own inside this build,
 # and a bounded run of each from its seed corpus as a test.
-set(VELDOR_FUZZERS command_tail_fuzzer print_fuzzer drive_answers_fuzzer)
+set(VELDOR_FUZZERS command_tail_fuzzer print_fuzzer drive_answers_fuzzer program_packing_fuzzer)
 set(VELDOR_FUZZ_RUNS 20000 CACHE STRING "Runs of each fuzzer in its test")
 
 find_program(VELDOR_CLANGXX NAMES clang++-14 clang++)

@@ -1,6 +1,6 @@
 // The third code of VELDOR.COM, straight after the processor check and the
 // file's check of itself (self_check.S): the program itself is in the file
-// packed (release/pack_program.cpp, in the pieces of packing_codes.h), and
+// packed (release/pack_program.cpp, in the format of program_codes.h), and
 // this unpacks it to where it was linked, from the end of the processor
 // check on, and runs its start-up there (start.S), as though DOS had loaded
 // it whole.
@@ -11,14 +11,11 @@
 // unpacks to and below the stack, and this code goes on in the copy: the same
 // offsets in a segment that many paragraphs higher. The copy is left behind
 // where the program's zeroed data and stack will be.
-#include "packing/packing_codes.h"
-
+//
+// While unpacking: DS:SI the packed bytes in the copy, ES:DI the program in
+// its own segment, BL the bits of the bit byte not yet taken, above a 1 that
+// marks where they end (80h: none left).
         .code16
-
-kRunCode = PACKING_RUN_CODE
-kNearCopyCode = PACKING_NEAR_COPY_CODE
-kFarCopyCode = PACKING_FAR_COPY_CODE
-kPieceCountMask = PACKING_PIECE_COUNT_MASK
 
         .section .text.unpack_program, "ax"
         .globl  unpack_program
@@ -42,35 +39,28 @@ in_the_copy:
         popw    %es
         movw    $packed_program, %si
         movw    $processor_check_passed, %di
+        movb    $0x80, %bl
 next_piece:
-        lodsb
-        movzbw  %al, %cx
-        andb    $kPieceCountMask, %cl
-        incw    %cx
-        cmpb    $kRunCode, %al
-        jb      literal
-        incw    %cx
-        movw    $1, %dx                 // a run: the byte before
-        cmpb    $kNearCopyCode, %al
-        jb      copy
-        movb    %al, %ah
-        lodsb
-        movb    %al, %dl
-        cmpb    $kFarCopyCode, %ah
-        jb      copy
-        lodsb
-        movb    %al, %dh
+        call    next_bit
+        jc      copy
+        movsb                           // a literal
+        jmp     piece_done
 copy:
+        call    next_number             // the distance's high number
+        decw    %cx
+        movb    %cl, %ah
+        lodsb                           // and its low byte
+        xchgw   %ax, %dx                // DX: the distance less one
+        call    next_number
+        incw    %cx                     // CX: the count
         // From the bytes already unpacked, one at a time, so that a copy can
-        // repeat what it has just made; from distance 0 it keeps them.
+        // repeat what it has just made.
         pushw   %si
         movw    %di, %si
         subw    %dx, %si
+        decw    %si
         rep movsb %es:(%si), %es:(%di)
         popw    %si
-        jmp     piece_done
-literal:
-        rep movsb
 piece_done:
         cmpw    $unpacked_program_end, %di
         jb      next_piece
@@ -80,6 +70,30 @@ piece_done:
         pushw   %es
         pushw   $processor_check_passed
         lretw
+
+// The next bit into CF; a new bit byte from DS:SI when BL has none left (the
+// 1 below them shifts out), and under its bits a 1 again. Changes AX and BH.
+next_bit:
+        addb    %bl, %bl
+        jnz     bit_taken
+        lodsb
+        adcb    %al, %al
+        xchgw   %ax, %bx
+bit_taken:
+        ret
+
+// The next number into CX: a 1, and after each 0 bit one more bit below it,
+// until a 1 bit. Changes AX and BH.
+next_number:
+        movw    $1, %cx
+number_bits:
+        call    next_bit
+        jc      number_taken
+        call    next_bit
+        adcw    %cx, %cx
+        jmp     number_bits
+number_taken:
+        ret
         .globl  unpack_program_end
 unpack_program_end:
 

@@ -117,6 +117,8 @@ def damaged_files(cases: Cases) -> None:
     image_path.write_bytes(image)
     cases.run(image_path, packed_path)
     pieces = assembled_bytes(packed_path.read_text())
+    # Bits all 1: a copy of two from 256 back (the high number 1, the low
+    # byte FFh, the count's number 1), and another.
     far_copy_from_before_the_start = bytes([0xFF, 0xFF, 0xFF])
     files = {f"cut to {length} bytes": pieces[:length] for length in (1, 2, 100, len(pieces) // 2, len(pieces) - 1)}
     files["a far copy from before the start"] = far_copy_from_before_the_start + pieces
@@ -127,9 +129,11 @@ def damaged_files(cases: Cases) -> None:
         cases.expect(unpacked.returncode == 0 and len(unpacked.stdout) == len(image) and unpacked.stdout != image,
                      f"{what}: status {unpacked.returncode}, {len(unpacked.stdout)} bytes, "
                      f"{unpacked.stderr.decode(errors='replace')[:400]!r}")
-    # A literal 07h, then a run of seven for an image of three: the decoder
-    # stops at the size asked for, not at the end of a piece.
-    file_path.write_bytes(b"\x00\x07\x45")
+    # A literal 07h, then a copy of seven from one back for an image of three
+    # (the bit byte 69h: a literal, a copy, its high number 1, its count's
+    # number 6): the decoder stops at the size asked for, not at the end of a
+    # piece.
+    file_path.write_bytes(b"\x69\x07\x00")
     unpacked = cases.run("--unpack", file_path, 0, 3)
     cases.expect(unpacked.returncode == 0 and unpacked.stdout == b"\x07" * 3,
                  f"a run past the size asked for: status {unpacked.returncode}, {unpacked.stdout[:16]!r}, "
