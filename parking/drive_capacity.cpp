@@ -2,7 +2,6 @@
 
 #include "parking/identify_drive.h"
 #include "platform/ata_registers.h"
-#include "platform/text.h"
 
 namespace {
 
@@ -58,27 +57,17 @@ uint32_t geometry_reach() {
   return uint32_t{geometry[0]} * static_cast<uint8_t>(geometry[1]) * static_cast<uint8_t>(geometry[2]);
 }
 
-bool lies_beyond_reach(const uint16_t* capacity) {
-  const uint16_t* const geometry = identify_words + kIdentifyCurrentCylinders;
-  const uint32_t reach = geometry_reach();
-  const uint32_t held = low32(capacity);
-  return reach != 0 && (capacity[2] != 0 ||
-                        (held > reach && held - reach >= uint32_t{static_cast<uint8_t>(geometry[1])} *
-                                                            static_cast<uint8_t>(geometry[2])));
-}
-
-void capacity_text(char* text, uint16_t* count) {
+uint16_t capacity_shown(uint16_t* count, const char** unit) {
   const uint32_t rest = divide(count, kSectorsPerGigabyte);
   // At most 2^48 sectors: under 2^28 gigabytes.
   uint32_t shown = low32(count);
-  const char* unit = kUnits;
+  *unit = kUnits;
   if (shown < kLargestShown / kMegabytesPerGigabyte) {
-    shown = shown * kMegabytesPerGigabyte + rest * kEighths / kSectorEighthsPerMegabyte;
-  } else {
-    for (unit += kUnitSize; shown >= kLargestShown; unit += kUnitSize) {
-      shown /= kUnitStep;
-    }
+    return static_cast<uint16_t>(shown * kMegabytesPerGigabyte +
+                                 rest * kEighths / kSectorEighthsPerMegabyte);
   }
-  text_from_number(text, static_cast<uint16_t>(shown));
-  text_copy(text + text_length(text), unit);
+  for (*unit += kUnitSize; shown >= kLargestShown; *unit += kUnitSize) {
+    shown /= kUnitStep;
+  }
+  return static_cast<uint16_t>(shown);
 }

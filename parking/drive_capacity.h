@@ -1,5 +1,5 @@
-// How much a drive holds by its description (identify_words), and how far
-// the geometry it seeks by reaches, as text for the listing. A sector count
+// How much a drive holds by its description (identify_words), as the
+// listing shows it. A sector count
 // is kept in three 16-bit words, low word first, as the description gives a
 // 48-bit one: the DOS build has no 64-bit arithmetic.
 #pragma once
@@ -7,8 +7,6 @@
 #include <stdint.h>
 
 constexpr uint8_t kSectorCountWords = 3;
-// The digits of a number under 10,000, a blank, the unit and a zero.
-constexpr uint8_t kCapacityTextSize = 8;
 
 // The sectors the drive holds: words 100-102 when word 83 says that it has
 // 48-bit addresses, else words 60-61, or when those are 0 (a drive that
@@ -19,11 +17,7 @@ void described_capacity(uint16_t* count);
 // geometry it seeks by (words 54 to 56).
 uint32_t geometry_reach();
 
-// True when `capacity` holds at least one cylinder more than the geometry
-// reaches, as a disk over 8.4 GB does: its cylinders stop at 16,383.
-bool lies_beyond_reach(const uint16_t* capacity);
-
-// "41 MB", "8455 MB", "160 GB": in decimal units (a megabyte 1,000,000
-// bytes, as drive makers count), cut down to a whole number under 10,000.
-// Uses up `count`.
-void capacity_text(char* text, uint16_t* count);
+// The number and the unit (" MB", " GB", " TB" or " PB") of "41 MB",
+// "8455 MB", "160 GB": in decimal units (a megabyte 1,000,000 bytes, as drive
+// makers count), cut down to a whole number under 10,000. Uses up `count`.
+uint16_t capacity_shown(uint16_t* count, const char** unit);

@@ -17,28 +17,28 @@ bool on_primary() { return drive_state.port_base == kPrimaryBase; }
 bool on_drive_1() { return drive_state.drive_select == 0; }
 
 void report_missing_controller() {
-  console_goto(on_primary() ? kNotFoundColumnPrimary : kNotFoundColumnSecondary,
+  start_report(on_primary() ? kNotFoundColumnPrimary : kNotFoundColumnSecondary,
                kNotFoundRow);
   console_print("Controller not found!");
 }
 
 void goto_failure_line() {
-  console_goto(on_primary() ? kFailureColumnPrimary : kFailureColumnSecondary,
+  start_report(on_primary() ? kFailureColumnPrimary : kFailureColumnSecondary,
                on_drive_1() ? kFailureRowDrive1 : kFailureRowDrive2);
 }
 
 void print_detail_message() {
   switch (drive_state.error_code) {
     case kErrorAbortedCommand:
-      console_goto(kAbortedDetailColumn, kMessageLineRow);
+      start_report(kAbortedDetailColumn, kMessageLineRow);
       console_print("Aborted command - check port or drive info.");
       break;
     case kErrorTrackZeroNotFound:
-      console_goto(kNoSeekCompleteDetailColumn, kMessageLineRow);
+      start_report(kNoSeekCompleteDetailColumn, kMessageLineRow);
       console_print("No Seek Complete");
       break;
     case kErrorIdNotFound:
-      console_goto(kInvalidCylinderDetailColumn, kMessageLineRow);
+      start_report(kInvalidCylinderDetailColumn, kMessageLineRow);
       console_print("Invalid Cylinder try a lower cylinder number");
       break;
     default:
@@ -61,7 +61,7 @@ void verify_cylinder() {
   const uint8_t low = port_in(drive_state.port_base + kRegisterCylinderLow);
   const uint16_t read_back = static_cast<uint16_t>(high << 8 | low);
   if (read_back == static_cast<uint16_t>(drive_state.target_cylinder)) {
-    console_goto(on_primary() ? kCylinderColumnPrimary : kCylinderColumnSecondary,
+    start_report(on_primary() ? kCylinderColumnPrimary : kCylinderColumnSecondary,
                  on_drive_1() ? kCylinderRowDrive1 : kCylinderRowDrive2);
     console_print("%d", static_cast<int16_t>(read_back));
     return;
@@ -79,10 +79,10 @@ void report_left_out() {
   console_print(kNotParked);
 }
 
-uint16_t park_drive() {
-  if (probe_controller() == 0) {
+bool park_drive() {
+  if (!probe_controller()) {
     report_missing_controller();
-    return kControllerMissing;
+    return false;
   }
   drive_state.error_code = kErrorNone;
   drive_state.head_number = 0;
@@ -92,11 +92,13 @@ uint16_t park_drive() {
   write_task_file();
   port_out(drive_state.port_base + kRegisterCommand, kCommandSeek);
   drive_state.last_status = 0;
+  // A time-out of the seek wait also leaves its code in error_code, which
+  // check_result goes by: the wait's own result adds nothing.
   wait_seek_complete();
-  if (check_result() != 0) {
+  if (!check_result()) {
     report_seek_failure();
   } else {
     verify_cylinder();
   }
-  return kControllerAnswered;
+  return true;
 }

@@ -23,7 +23,7 @@ const char* const kPlaceLines[] = {
     "%s  ATAPI device (CD-ROM)\n",
     "%s  refused IDENTIFY (older drive)\n",
     "%s  gave no description\n",
-    "%s  %s %s, firmware %s\n    %u cylinders, %u heads, %u sectors, %s%s\n",
+    "%s  %s %s, firmware %s\n    %u cylinders, %u heads, %u sectors, %u%s%s\n",
     "%s  older drive, by BIOS table\n",
 };
 
@@ -41,32 +41,21 @@ const char* const kOutcomeLines[] = {
 };
 
 // A line for every place: what the words of a description say is only
-// printed for a hard disk. A disk that holds more than its cylinders reach
-// is parked at its last cylinder all the same, over data: a line says where
-// that lies.
+// printed for a hard disk.
 void print_place(uint8_t place) {
   const FoundPlace& found = found_disks.places[place];
   char model[2 * kIdentifyModelWords + 1];
   char firmware[2 * kIdentifyFirmwareWords + 1];
-  char shown[kCapacityTextSize];
   uint16_t capacity[kSectorCountWords];
+  const char* unit;
   described_text(kIdentifyModel, kIdentifyModelWords, model);
   described_text(kIdentifyFirmware, kIdentifyFirmwareWords, firmware);
   described_capacity(capacity);
-  const bool beyond = found.outcome == kPlaceGetsArgument && lies_beyond_reach(capacity);
-  capacity_text(shown, capacity);
+  const uint16_t shown = capacity_shown(capacity, &unit);
   const uint16_t* const geometry = identify_words + kIdentifyCurrentCylinders;
   console_print(kPlaceLines[found.kind], place_name(place), kDriveNouns[described_kind()], model,
-                firmware, geometry[0], geometry[1], geometry[2], shown,
+                firmware, geometry[0], geometry[1], geometry[2], shown, unit,
                 kOutcomeLines[found.outcome]);
-  if (found.kind == kPlaceHardDisk && beyond) {
-    const uint32_t reach = geometry_reach();
-    capacity[0] = static_cast<uint16_t>(reach);
-    capacity[1] = static_cast<uint16_t>(reach >> 16);
-    capacity[2] = 0;
-    capacity_text(shown, capacity);
-    console_print("    last cylinder %s in; parks itself at power off and /S\n", shown);
-  }
 }
 
 // A line for each table of the BIOS's hard disks, as the BIOS keeps it: a

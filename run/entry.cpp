@@ -30,6 +30,7 @@ constexpr uint16_t kArgumentLengthMax = kArgumentBufferSize - 1;
 // An argument too long for the buffer is refused whole, never cut: a cut
 // argument could park a drive at the wrong cylinder.
 void report_invalid_argument(const char* argument) {
+  console_new_log_line();
   console_print("invalid argument %s \n", argument);
 }
 
@@ -51,7 +52,8 @@ bool handle_arguments(int argument_count, char** arguments) {
     }
     drive_state.target_cylinder = cylinder;
     const uint8_t failures = failure_count;
-    if (park_drive() == kControllerMissing) {
+    const bool controller_answered = park_drive();
+    if (!controller_answered) {
       // The status screen stays up with the message; the cursor shape goes
       // back so that the user is not left at the prompt without a cursor.
       restore_cursor();
@@ -68,6 +70,7 @@ void give_verdict() {
   if (failure_count != 0) {
     clear_message_line();
     console_goto(kVerdictColumn, kMessageLineRow);
+    console_new_log_line();
     console_print("ALL DRIVES WERE NOT PARKED!!!");
   }
 }
@@ -150,11 +153,11 @@ int veldor_main(int argument_count, char** arguments) {
   hide_cursor();
   choose_video_target();
   console_clear();
-  show_image(kStatusScreenImage);
+  show_image(kStatusScreenPicture);
   console_goto(1, kMessageLineRow);
   const uint8_t status =
       parks ? parking_path(argument_count, arguments, command == kCommandSpinDown) : usage_path();
-  show_image(kClosingScreenImage);
+  show_image(kClosingScreenPicture);
   console_goto(1, kPromptRow);
   return status;
 }

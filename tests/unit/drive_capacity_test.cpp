@@ -1,6 +1,6 @@
-// The capacity a description gives, in the units the listing shows, and
-// whether a disk holds more than its cylinders reach: words 60-61 or, with
-// 48-bit addresses, 100-102, worked out without 64-bit arithmetic.
+// The capacity a description gives, in the units the listing shows: words
+// 60-61 or, with 48-bit addresses, 100-102, worked out without 64-bit
+// arithmetic.
 #include <gtest/gtest.h>
 
 #include <string.h>
@@ -29,7 +29,7 @@ void describe(uint16_t cylinders, uint16_t heads, uint16_t sectors, uint32_t tot
   }
 }
 
-TEST(DriveCapacityTest, TheCapacityInDecimalUnitsAndWhetherItLiesBeyondTheCylinders) {
+TEST(DriveCapacityTest, TheCapacityInDecimalUnits) {
   const struct {
     const char* name;
     uint16_t cylinders, heads, sectors;
@@ -37,39 +37,32 @@ TEST(DriveCapacityTest, TheCapacityInDecimalUnitsAndWhetherItLiesBeyondTheCylind
     uint16_t command_sets;
     uint64_t total_48;
     const char* shown;
-    bool beyond;
   } cases[] = {
-      {"QEMU's 40 MB disk", 81, 16, 63, 81648, 0, 0, "41 MB", false},
-      {"no LBA count: by the geometry", 615, 4, 17, 0, 0, 0, "21 MB", false},
-      {"a few sectors past the last cylinder", 1024, 16, 63, 1024 * 1008 + 1007, 0, 0, "528 MB", false},
-      {"a whole cylinder past it", 1024, 16, 63, 1025 * 1008, 0, 0, "528 MB", true},
-      {"9,999 MB, the most shown in MB", 16383, 16, 63, 19531249, 0, 0, "9999 MB", true},
-      {"10 GB", 16383, 16, 63, 19531250, 0, 0, "10 GB", true},
-      {"an 8.4 GB disk within its cylinders", 16383, 16, 63, 16514064, 0, 0, "8455 MB", false},
-      {"160 GB by words 100-103", 16383, 16, 63, 268435455, k48BitAddresses, 312581808, "160 GB",
-       true},
+      {"QEMU's 40 MB disk", 81, 16, 63, 81648, 0, 0, "41 MB"},
+      {"no LBA count: by the geometry", 615, 4, 17, 0, 0, 0, "21 MB"},
+      {"a cylinder past the geometry", 1024, 16, 63, 1025 * 1008, 0, 0, "528 MB"},
+      {"9,999 MB, the most shown in MB", 16383, 16, 63, 19531249, 0, 0, "9999 MB"},
+      {"10 GB", 16383, 16, 63, 19531250, 0, 0, "10 GB"},
+      {"an 8.4 GB disk", 16383, 16, 63, 16514064, 0, 0, "8455 MB"},
+      {"160 GB by words 100-103", 16383, 16, 63, 268435455, k48BitAddresses, 312581808, "160 GB"},
       {"words 100-103 unused without bit 10", 16383, 16, 63, 268435455, kCommandSetsValid,
-       312581808, "137 GB", true},
+       312581808, "137 GB"},
       {"bit 10 in an invalid word 83", 16383, 16, 63, 268435455, kCommandSet48BitAddress,
-       312581808, "137 GB", true},
-      {"4 TB: above 32 bits", 16383, 16, 63, 268435455, k48BitAddresses, 7814037168ULL, "4000 GB",
-       true},
-      {"the largest 48-bit count", 16383, 16, 63, 0, k48BitAddresses, 0xFFFFFFFFFFFFULL, "144 PB",
-       true},
+       312581808, "137 GB"},
+      {"4 TB: above 32 bits", 16383, 16, 63, 268435455, k48BitAddresses, 7814037168ULL, "4000 GB"},
+      {"the largest 48-bit count", 16383, 16, 63, 0, k48BitAddresses, 0xFFFFFFFFFFFFULL, "144 PB"},
       {"only word 103: beyond 48 bits, so by the geometry", 16383, 16, 63, 0, k48BitAddresses,
-       0xFFFF000000000000ULL,
-       "8455 MB", false},
-      {"no geometry", 0, 0, 0, 1000, 0, 0, "0 MB", false},
+       0xFFFF000000000000ULL, "8455 MB"},
+      {"no geometry", 0, 0, 0, 1000, 0, 0, "0 MB"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     describe(c.cylinders, c.heads, c.sectors, c.total, c.command_sets, c.total_48);
     uint16_t count[kSectorCountWords];
     described_capacity(count);
-    EXPECT_EQ(lies_beyond_reach(count), c.beyond);
-    char shown[kCapacityTextSize];
-    capacity_text(shown, count);
-    EXPECT_EQ(std::string(shown), c.shown);
+    const char* unit = nullptr;
+    const uint16_t shown = capacity_shown(count, &unit);
+    EXPECT_EQ(std::to_string(shown) + unit, c.shown);
   }
 }
 
