@@ -440,9 +440,9 @@ TEST(RedirectedOutput, EachReportHasALineOfItsOwnThatNamesItsDrive) {
       {"a missing controller", failing, {"p1615", "s21024"}, "p1 615\r\ns2 Controller not found!\r\n"},
       {"a disk left out by /A", left_out, {"/A"}, "p1 614\r\ns2 NOT PARKED!\r\nALL DRIVES WERE NOT PARKED!!!\r\n"},
       {"the listing stays as it is", left_out, {"/I"},
-       "p1  hard disk SIMULATED DISK, firmware 1.0\r\n    615 cylinders, 16 heads, 63 sectors\r\n"
+       "p1  hard disk SIMULATED DISK, firmware 1.0\r\n    615 cylinders, 16 heads, 63 sectors, 317 MB\r\n"
        "p2  no drive\r\ns1  no drive\r\ns2  hard disk SIMULATED DISK, firmware 1.0\r\n"
-       "    40000 cylinders, 16 heads, 63 sectors\r\n"
+       "    40000 cylinders, 16 heads, 63 sectors, 20 GB\r\n"
        "    left out: over 32768 cylinders, park it by hand\r\n\r\n"
        "Parks the others:\r\nVELDOR p1614\r\n"},
   };
