@@ -21,6 +21,7 @@ set(VELDOR_CORE_SOURCES
   ${VELDOR_SOURCE_ROOT}/screens/status_screen.cpp
   ${VELDOR_SOURCE_ROOT}/parking/bios_disk_table.cpp
   ${VELDOR_SOURCE_ROOT}/parking/check_result.cpp
+  ${VELDOR_SOURCE_ROOT}/parking/drive_command.cpp
   ${VELDOR_SOURCE_ROOT}/parking/drive_description.cpp
   ${VELDOR_SOURCE_ROOT}/parking/drive_kind.cpp
   ${VELDOR_SOURCE_ROOT}/parking/drive_state.cpp
@@ -28,6 +29,7 @@ set(VELDOR_CORE_SOURCES
   ${VELDOR_SOURCE_ROOT}/parking/message_line.cpp
   ${VELDOR_SOURCE_ROOT}/parking/park_drive.cpp
   ${VELDOR_SOURCE_ROOT}/parking/probe_controller.cpp
+  ${VELDOR_SOURCE_ROOT}/parking/spin_down.cpp
   ${VELDOR_SOURCE_ROOT}/parking/status_wait.cpp
   ${VELDOR_SOURCE_ROOT}/parking/task_file.cpp)
 

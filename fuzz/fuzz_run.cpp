@@ -49,7 +49,10 @@ bool invalid_argument(const char* argument) {
 }
 
 // The command lines of one argument that name no drive.
-enum class Switch { None, Help, ListDrives, ParkAll };
+enum class Switch { None, Help, ListDrives, ParkAll, SpinDown };
+
+// /S parks as /A does, and its spin-downs leave the exit status alone.
+bool parks_all(Switch given) { return given == Switch::ParkAll || given == Switch::SpinDown; }
 
 Switch switch_of(const std::string& tail) {
   static ArgumentVector vector;
@@ -63,6 +66,7 @@ Switch switch_of(const std::string& tail) {
   }
   if (argument == "/i" || argument == "/I") return Switch::ListDrives;
   if (argument == "/a" || argument == "/A") return Switch::ParkAll;
+  if (argument == "/s" || argument == "/S") return Switch::SpinDown;
   return Switch::None;
 }
 
@@ -73,7 +77,7 @@ uint8_t earned_status(const std::string& tail, const FirstKeyWait& wait) {
   if (vector.count <= 1 || given == Switch::Help) {
     return kExitAllParked;  // the usage path
   }
-  if (given == Switch::ParkAll) {
+  if (parks_all(given)) {
     // What the found disks' command line earns: its arguments are valid.
     return wait.verdict_shown ? kExitNotAllParked : kExitAllParked;
   }
@@ -150,10 +154,10 @@ void run_and_require_clean_ending(sim::Pc& pc, const sim::MachineConfig& machine
   const Switch given = switch_of(tail);
   const std::vector<uint8_t> page = pc.screen().page();
   const bool closing = std::equal(page.begin(), page.end(), kPaintedClosingScreen.bytes);
-  if (given == Switch::ListDrives || (given == Switch::ParkAll && !closing &&
+  if (given == Switch::ListDrives || (parks_all(given) && !closing &&
                                       result.ending == sim::Unwind::None)) {
     require_text_only_ending(pc, machine, wait, result);
-    if (given == Switch::ParkAll) {
+    if (parks_all(given)) {
       require(result.exit_status != kExitAllParked, "/A found no disk but ended with status 0");
     }
     return;

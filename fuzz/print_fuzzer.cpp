@@ -6,6 +6,7 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,7 @@
 namespace {
 
 // The formats of the program's console_print calls that take a value.
-enum class Takes { Nothing, Number, Text };
+enum class Takes { Nothing, Number, Text, Hex };
 struct Format {
   const char* text;
   Takes takes;
@@ -28,6 +29,7 @@ const Format kFormats[] = {
     {"Controller not found!", Takes::Nothing},
     {"ALL DRIVES WERE NOT PARKED!!!", Takes::Nothing},
     {"Press any key to continue...", Takes::Nothing},
+    {"p1 STANDBY refused: %xh", Takes::Hex},
 };
 
 // What standard output must carry: every "\n" as CR LF.
@@ -46,6 +48,11 @@ std::string expected_output(const Format& format, int16_t number, const std::str
   const size_t at = printed.find('%');
   if (format.takes == Takes::Number) printed.replace(at, 2, std::to_string(number));
   if (format.takes == Takes::Text) printed.replace(at, 2, text);
+  if (format.takes == Takes::Hex) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%X", static_cast<unsigned>(static_cast<uint16_t>(number)));
+    printed.replace(at, 2, hex);
+  }
   return as_written(printed);
 }
 
@@ -54,6 +61,7 @@ void print(const Format& format, int16_t number, const char* text) {
     case Takes::Nothing: console_print(format.text); break;
     case Takes::Number: console_print(format.text, number); break;
     case Takes::Text: console_print(format.text, text); break;
+    case Takes::Hex: console_print(format.text, number); break;
   }
 }
 

@@ -96,6 +96,19 @@ std::string hex4(unsigned value) {
   return text;
 }
 
+// The places whose drive STANDBY IMMEDIATE stopped, as JSON strings.
+std::string spun_down_places(sim::Pc& pc) {
+  std::string places;
+  const char* const names[] = {"p1", "p2", "s1", "s2"};
+  for (int place = 0; place < 4; ++place) {
+    sim::AtaChannel& channel = place < 2 ? pc.primary() : pc.secondary();
+    if (channel.drive(place & 1).spun_down()) {
+      places += std::string(places.empty() ? "\"" : ", \"") + names[place] + "\"";
+    }
+  }
+  return places;
+}
+
 }  // namespace
 
 void check_output_files(const std::vector<OutputFile>& files) {
@@ -134,6 +147,7 @@ void write_state_dump(sim::Pc& pc, const RunResult& result, const std::string& p
   json += "  \"console_attribute\": " + std::to_string(screen.console_attribute()) + ",\n";
   json += "  \"status_reads\": " + std::to_string(pc.status_reads()) + ",\n";
   json += "  \"bios_waits\": " + std::to_string(pc.bios_waits()) + ",\n";
+  json += "  \"spun_down\": [" + spun_down_places(pc) + "],\n";
   json += "  \"failure_count\": " + std::to_string(failure_count) + "\n";
   json += "}\n";
   write_bytes(json, path);

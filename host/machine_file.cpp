@@ -231,6 +231,14 @@ void read_video(const TableReader& outer, const toml::node& node, const std::str
   });
 }
 
+sim::PowerAnswer power_answer(const TableReader& reader, const toml::node& value,
+                              const std::string& name) {
+  return reader.word<sim::PowerAnswer>(value, name,
+                                       {{"carries-out", sim::PowerAnswer::CarriesOut},
+                                        {"aborts", sim::PowerAnswer::Aborts},
+                                        {"never-finishes", sim::PowerAnswer::NeverFinishes}});
+}
+
 void read_drive(const TableReader& outer, const toml::node& node, const std::string& key,
                 sim::DriveConfig& drive) {
   const TableReader reader(outer.file(), outer.table(node, key), key);
@@ -286,6 +294,21 @@ void read_drive(const TableReader& outer, const toml::node& node, const std::str
        }},
       {"firmware", [&](const toml::node& value, const std::string& name) {
          drive.firmware = reader.text(value, name, sim::kFirmwareLength);
+       }},
+      {"identify_word_80", [&](const toml::node& value, const std::string& name) {
+         drive.major_version = static_cast<uint16_t>(reader.integer(value, name, 0, 65535));
+       }},
+      {"identify_word_82", [&](const toml::node& value, const std::string& name) {
+         drive.feature_sets = static_cast<uint16_t>(reader.integer(value, name, 0, 65535));
+       }},
+      {"identify_word_83", [&](const toml::node& value, const std::string& name) {
+         drive.command_sets = static_cast<uint16_t>(reader.integer(value, name, 0, 65535));
+       }},
+      {"flush_cache", [&](const toml::node& value, const std::string& name) {
+         drive.flush_cache = power_answer(reader, value, name);
+       }},
+      {"standby_immediate", [&](const toml::node& value, const std::string& name) {
+         drive.standby_immediate = power_answer(reader, value, name);
        }},
       {"sectors_total", [&](const toml::node& value, const std::string& name) {
          drive.sectors_total = static_cast<uint64_t>(reader.integer(value, name, 0, kLargest32));

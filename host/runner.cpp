@@ -1,6 +1,7 @@
 #include "host/runner.h"
 
 #include <csetjmp>
+#include <cstring>
 
 #include "parking/drive_state.h"
 #include "platform/command_tail.h"
@@ -33,12 +34,21 @@ void check_processor(const sim::Pc& pc) {
   }
 }
 
+// The power commands may go out only when the command line is /S alone.
+bool asks_to_spin_down(int argument_count, char** arguments) {
+  return argument_count == 2 &&
+         (std::strcmp(arguments[1], "/S") == 0 || std::strcmp(arguments[1], "/s") == 0);
+}
+
 // Kept apart from the callers so that nothing of theirs lives in the frame
 // that longjmp comes back to.
 RunResult enter(sim::Pc& pc, int argument_count, char** arguments) {
   std::jmp_buf exit_point;
   RunResult result;
   pc.exit_point = &exit_point;
+  if (asks_to_spin_down(argument_count, arguments)) {
+    pc.safety().allow_power_commands();
+  }
   const int unwound = setjmp(exit_point);
   if (unwound == 0) {
     check_processor(pc);

@@ -12,6 +12,9 @@ constexpr uint16_t kRetriesMax = 32767;
 constexpr uint16_t kSeekPassesEnd = 3000;
 constexpr uint16_t kSeekPassesWithoutPause = 2000;
 constexpr uint8_t kShortPauseCount = 10;
+// One poll reads the status at most 1 + (2^32 - kPollStart) = 1,025 times.
+constexpr uint32_t kPollStart = 0xFFFFFC00;
+constexpr uint8_t kSettleReads = 4;
 
 uint8_t read_status() {
   return port_in(drive_state.port_base + kRegisterStatus);
@@ -82,4 +85,25 @@ uint16_t wait_seek_complete() {
     return 1;
   }
   return 0;
+}
+
+bool wait_for_status(uint16_t passes, uint8_t wanted, uint8_t unwanted) {
+  for (uint16_t pass = 0; pass < passes; ++pass) {
+    drive_state.last_status = kStatusBusy;
+    poll_status(kPollStart);
+    const uint8_t status = drive_state.last_status;
+    if ((status & (kStatusBusy | unwanted)) == 0 && (wanted == 0 || (status & wanted) != 0)) {
+      return true;
+    }
+    bios_wait(1);
+  }
+  return false;
+}
+
+// A drive may take 400 ns to show the status of a new selection or command;
+// four reads take longer.
+void settle() {
+  for (uint8_t read = 0; read < kSettleReads; ++read) {
+    read_status();
+  }
 }

@@ -50,6 +50,12 @@ constexpr uint16_t kIdentifyWords = 256;
 constexpr uint8_t kAtapiSignatureLow = 0x14;
 constexpr uint8_t kAtapiSignatureHigh = 0xEB;
 
+// FLUSH CACHE: the drive writes what its write cache holds to the platters.
+// STANDBY IMMEDIATE: the drive writes out its cache, stops its platters and
+// rests its heads; the next access spins it up again.
+constexpr uint8_t kCommandFlushCache = 0xE7;
+constexpr uint8_t kCommandStandbyImmediate = 0xE0;
+
 // Words of the description.
 constexpr uint16_t kIdentifyConfiguration = 0;  // bit 15 set: not an ATA device
 constexpr uint16_t kIdentifyCylinders = 1;
@@ -64,11 +70,19 @@ constexpr uint16_t kIdentifyCurrentCylinders = 54;  // the current translation
 constexpr uint16_t kIdentifyCurrentHeads = 55;
 constexpr uint16_t kIdentifyCurrentSectors = 56;
 constexpr uint16_t kIdentifySectorTotal = 60;  // 2 words, low word first
+constexpr uint16_t kIdentifyMajorVersion = 80;  // a bit for each standard the drive meets
+constexpr uint16_t kIdentifyFeatureSets = 82;   // 0000h or FFFFh: not reported
 constexpr uint16_t kIdentifyCommandSets = 83;   // valid when bits 15-14 are 01b
 constexpr uint16_t kIdentifySectorTotal48 = 100;  // 4 words, low word first
 constexpr uint16_t kIdentifyRotationRate = 217;
 constexpr uint16_t kConfigurationNotAta = 0x8000;
 constexpr uint16_t kConfigurationCompactFlash = 0x848A;  // a CompactFlash card
+constexpr uint16_t kWordNotReported = 0xFFFF;
+constexpr uint16_t kFeatureSetPowerManagement = 0x0008;  // word 82
+constexpr uint16_t kCommandSetFlushCache = 0x1000;       // word 83
+// Word 80 bits 4 to 14: ATA/ATAPI-4 and later, under which every device
+// without the PACKET command feature set has the power management commands.
+constexpr uint16_t kMajorVersionsWithPowerManagement = 0x7FF0;
 constexpr uint16_t kValidityCurrentGeometry = 0x0001;
 constexpr uint16_t kCommandSetsValidMask = 0xC000;
 constexpr uint16_t kCommandSetsValid = 0x4000;

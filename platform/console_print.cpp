@@ -12,9 +12,9 @@ void put_text(const char* text) {
   }
 }
 
-void put_unsigned(uint16_t magnitude) {
+void put_unsigned(uint16_t magnitude, uint8_t radix = 10) {
   char digits[kNumberTextSize];
-  text_from_number(digits, magnitude);
+  text_from_number_in(digits, magnitude, radix);
   put_text(digits);
 }
 
@@ -43,8 +43,8 @@ void console_print(const char* format, ...) {
     if (conversion == 'd') {
       put_decimal(static_cast<int16_t>(va_arg(values, int)));
       ++at;
-    } else if (conversion == 'u') {
-      put_unsigned(static_cast<uint16_t>(va_arg(values, unsigned)));
+    } else if (conversion == 'u' || conversion == 'x') {
+      put_unsigned(static_cast<uint16_t>(va_arg(values, unsigned)), conversion == 'u' ? 10 : 16);
       ++at;
     } else if (conversion == 's') {
       const char* text = va_arg(values, const char*);

@@ -13,7 +13,8 @@ void console_clear();
 void console_clear_eol();
 uint8_t console_read_key();
 uint8_t console_text_mode();
-// Conversions: "%d" (16-bit signed), "%u" (16-bit unsigned) and "%s"
+// Conversions: "%d" (16-bit signed), "%u" (16-bit unsigned), "%x" (16-bit
+// unsigned in hexadecimal, capitals, no leading zero) and "%s"
 // (zero-terminated text).
 void console_print(const char* format, ...);
 int32_t parse_decimal(const char* text);

@@ -18,3 +18,5 @@ void text_copy(char* destination, const char* source);
 // The decimal digits of `value` and a zero: at most 6 bytes.
 constexpr uint8_t kNumberTextSize = 6;
 void text_from_number(char* text, uint16_t value);
+// The same in base `radix` (10 or 16), with capitals for the digits above 9.
+void text_from_number_in(char* text, uint16_t value, uint8_t radix);

@@ -32,6 +32,8 @@ uint8_t command_line_kind(int argument_count, char** arguments) {
       return kCommandListDrives;
     case 'a':
       return kCommandParkAll;
+    case 's':
+      return kCommandSpinDown;
     default:
       return kCommandParkArguments;
   }

@@ -50,11 +50,15 @@ bool handle_arguments(int argument_count, char** arguments) {
       return false;
     }
     drive_state.target_cylinder = cylinder;
+    const uint8_t failures = failure_count;
     if (park_drive() == kControllerMissing) {
       // The status screen stays up with the message; the cursor shape goes
       // back so that the user is not left at the prompt without a cursor.
       restore_cursor();
       program_exit(kExitNoController);
+    }
+    if (failure_count != failures) {
+      note_not_parked();
     }
   }
   return true;
@@ -87,9 +91,14 @@ void wait_for_enter() {
 }
 
 // Both paths give the exit status and leave the closing screen to the caller.
-uint8_t parking_path(int argument_count, char** arguments) {
+// A drive that does not spin down leaves the exit status alone: it tells
+// whether every drive was parked.
+uint8_t parking_path(int argument_count, char** arguments, bool spin_down) {
   const bool all_valid = handle_arguments(argument_count, arguments);
   report_left_out_disks();
+  if (spin_down) {
+    spin_down_disks();
+  }
   give_verdict();
   wait_for_enter();
   restore_cursor();
@@ -118,12 +127,14 @@ int veldor_main(int argument_count, char** arguments) {
   flush_disk_caches(dos_major);
   // /A parks even when every disk it found is left out: each counts.
   bool parks = argument_count > 1;
-  switch (command_line_kind(argument_count, arguments)) {
+  const uint8_t command = command_line_kind(argument_count, arguments);
+  switch (command) {
     case kCommandHelp:
       parks = false;
       break;
     case kCommandListDrives:
       return list_drives();
+    case kCommandSpinDown:
     case kCommandParkAll:
       argument_count = park_all_arguments(arguments[0], &arguments);
       if (argument_count == 0) {
@@ -141,7 +152,8 @@ int veldor_main(int argument_count, char** arguments) {
   console_clear();
   show_image(kStatusScreenImage);
   console_goto(1, kMessageLineRow);
-  const uint8_t status = parks ? parking_path(argument_count, arguments) : usage_path();
+  const uint8_t status =
+      parks ? parking_path(argument_count, arguments, command == kCommandSpinDown) : usage_path();
   show_image(kClosingScreenImage);
   console_goto(1, kPromptRow);
   return status;

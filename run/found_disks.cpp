@@ -5,6 +5,7 @@
 #include "parking/drive_state.h"
 #include "parking/identify_drive.h"
 #include "parking/park_drive.h"
+#include "parking/spin_down.h"
 #include "parking/task_file.h"
 #include "platform/ata_registers.h"
 #include "platform/platform.h"
@@ -72,6 +73,9 @@ void find_disks(PlaceReport report) {
       text_copy(found.argument, place_name(place));
       text_from_number(found.argument + kPlaceNameLength, static_cast<uint16_t>(cylinders - 1));
       found_disks.vector[++found_disks.count] = found.argument;
+      // Only a description read just now tells what the drive offers.
+      found_disks.power_commands[place] =
+          kParkedDisk | (found.kind == kPlaceHardDisk ? offered_power_commands() : 0);
     } else if (is_left_out(found)) {
       ++found_disks.left_out;
     }
@@ -92,6 +96,21 @@ void report_left_out_disks() {
     if (is_left_out(found_disks.places[place])) {
       select_place(place);
       report_left_out();
+    }
+  }
+}
+
+void note_not_parked() {
+  const uint8_t place = drive_state.port_base == kPrimaryBase ? 0 : kFirstSecondaryPlace;
+  found_disks.power_commands[place + drive_state.drive_select] = 0;
+}
+
+void spin_down_disks() {
+  for (uint8_t place = 0; place < kPlaceCount; ++place) {
+    const uint8_t commands = found_disks.power_commands[place];
+    if (commands != 0) {
+      select_place(place);
+      spin_down_drive(commands, place_name(place));
     }
   }
 }

@@ -31,6 +31,8 @@ struct FoundPlace {
   char argument[kArgumentBufferSize];
 };
 
+constexpr uint8_t kParkedDisk = 0x80;
+
 struct FoundDisks {
   uint8_t count;     // hard disks with an argument
   uint8_t left_out;  // hard disks without one
@@ -38,9 +40,13 @@ struct FoundDisks {
   uint8_t without_heads;  // drives with nothing to park (parking/drive_kind.h)
   FoundPlace places[kPlaceCount];
   char* vector[kPlaceCount + 1];  // the program's path, then the arguments
+  // By place: kParkedDisk and the power commands that the disk's
+  // description offers (parking/spin_down.h) once it has its argument; 0
+  // for any other place and once its park failed.
+  uint8_t power_commands[kPlaceCount];
 };
 
-constexpr FoundDisks kFoundDisksAtLoad = {0, 0, 0, 0, {}, {}};
+constexpr FoundDisks kFoundDisksAtLoad = {0, 0, 0, 0, {}, {}, {}};
 
 extern FoundDisks found_disks;
 
@@ -62,6 +68,13 @@ void find_disks(PlaceReport report);
 // Marks every hard disk left out as not parked on the status screen, each
 // counted in failure_count. Does nothing unless find_disks left one out.
 void report_left_out_disks();
+
+// Tells that the disk that DriveState selects was not parked.
+void note_not_parked();
+
+// Lets every disk found and parked write out its cache and spin down, in
+// the order of the places, as far as its description offers the commands.
+void spin_down_disks();
 
 // Says on one line that no hard disk was found, or that the drives found
 // have no heads to park, and gives the exit status: 1, 3 when neither

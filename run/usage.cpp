@@ -22,7 +22,8 @@ void show_usage() {
       "Drive 1 on the secondary controller at cyl 820\n"
       "Drive 2 on the secondary controller at cyl 969\n"
       "veldor /I  lists the drives and the args to park them\n"
-      "veldor /A  parks each disk found at its last cylinder\n",
+      "veldor /A  parks each disk found at its last cylinder\n"
+      "veldor /S  as /A, then spins each parked disk down\n",
       kNoticeLine);
   console_goto(27, 25);
   console_print("Press any key to continue...");

@@ -24,3 +24,9 @@ constexpr int16_t kMessageLineRow = kScreenRows;  // the last row
 constexpr int16_t kAbortedDetailColumn = 19;
 constexpr int16_t kNoSeekCompleteDetailColumn = 33;
 constexpr int16_t kInvalidCylinderDetailColumn = 16;
+
+// Below the pictures, in rows they leave blank: what became of each drive
+// that was spun down after its park.
+constexpr int16_t kSpinDownColumnPrimary = 17;
+constexpr int16_t kSpinDownColumnStep = 29;  // to the secondary column, 46
+constexpr int16_t kSpinDownRowDrive1 = 21;  // drive 2 on the row below

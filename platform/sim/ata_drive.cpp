@@ -50,6 +50,8 @@ void AtaDrive::offer_description() {
   const Geometry fixed = config_.has_default_geometry ? config_.default_geometry : seeks_by;
   words[kIdentifyConfiguration] =
       config_.identify == IdentifyAnswer::NotAta ? kPacketCdrom : kFixedDisk;
+  words[kIdentifyMajorVersion] = config_.major_version;
+  words[kIdentifyFeatureSets] = config_.feature_sets;
   words[kIdentifyCylinders] = fixed.cylinders;
   words[kIdentifyHeads] = fixed.heads;
   words[kIdentifySectors] = fixed.sectors;
@@ -58,10 +60,15 @@ void AtaDrive::offer_description() {
   const uint64_t by_geometry = uint64_t{fixed.cylinders} * fixed.heads * fixed.sectors;
   const uint64_t sectors = config_.sectors_total == kAsGeometry ? by_geometry : config_.sectors_total;
   put_count(words + kIdentifySectorTotal, 2, sectors > 0xFFFFFFFF ? 0xFFFFFFFF : sectors);
-  words[kIdentifyCommandSets] = 0;
+  words[kIdentifyCommandSets] = config_.command_sets;
+  constexpr uint16_t k48BitValid = kCommandSetsValid | kCommandSet48BitAddress;
   if (config_.has_sectors_total_48) {
-    words[kIdentifyCommandSets] = kCommandSetsValid | kCommandSet48BitAddress;
+    words[kIdentifyCommandSets] |= k48BitValid;
     put_count(words + kIdentifySectorTotal48, 4, config_.sectors_total_48);
+  } else if ((words[kIdentifyCommandSets] & (kCommandSetsValidMask | kCommandSet48BitAddress)) ==
+             k48BitValid) {
+    // A word 83 that names 48-bit addresses has the count there too.
+    put_count(words + kIdentifySectorTotal48, 4, sectors);
   }
   if (config_.compact_flash == CompactFlash::Configuration) {
     words[kIdentifyConfiguration] = kConfigurationCompactFlash;
@@ -77,6 +84,21 @@ void AtaDrive::offer_description() {
   }
   words_left_ = kIdentifyWords;
   settled_ = kStatusReady | kStatusDataRequest;
+}
+
+void AtaDrive::take_power_command(PowerAnswer answer, bool stops_platters) {
+  dsc_from_ = 0;
+  switch (answer) {
+    case PowerAnswer::CarriesOut:
+      spun_down_ = stops_platters;
+      break;
+    case PowerAnswer::Aborts:
+      abort_command();
+      break;
+    case PowerAnswer::NeverFinishes:
+      busy_for_ = kForever;
+      break;
+  }
 }
 
 uint16_t AtaDrive::read_data() {
@@ -97,6 +119,16 @@ void AtaDrive::command(uint8_t code) {
   dsc_from_ = config_.dsc_from;
   settled_ = kStatusReady;
   words_left_ = 0;
+  // Any command spins the platters up again.
+  spun_down_ = false;
+  if (config_.type == DeviceType::Disk && code == kCommandFlushCache) {
+    take_power_command(config_.flush_cache, false);
+    return;
+  }
+  if (config_.type == DeviceType::Disk && code == kCommandStandbyImmediate) {
+    take_power_command(config_.standby_immediate, true);
+    return;
+  }
   if (code == kCommandIdentify) {
     dsc_from_ = 0;
     if (config_.type == DeviceType::Cdrom ||

@@ -42,9 +42,13 @@ class AtaDrive {
   // Status reads since the last command (or power-on); the first is 1.
   uint64_t reads_since_command() const { return reads_; }
 
+  // Its platters stopped by STANDBY IMMEDIATE, and no command since.
+  bool spun_down() const { return spun_down_; }
+
  private:
   void abort_command();
   void offer_description();
+  void take_power_command(PowerAnswer answer, bool stops_platters);
 
   // The hot path of every status poll: kept inline and cheap.
   VELDOR_SIM_HOT uint8_t status() {
@@ -67,6 +71,7 @@ class AtaDrive {
   uint8_t settled_ = 0;
   uint16_t description_[kIdentifyWords] = {};
   uint16_t words_left_ = 0;  // of the description, still to be read
+  bool spun_down_ = false;
 };
 
 }  // namespace sim

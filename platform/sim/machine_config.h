@@ -44,6 +44,13 @@ enum class IdentifyAnswer : uint8_t {
   NotAta,            // 256 words whose word 0 has bit 15 set: no ATA device's
 };
 
+// How a disk takes FLUSH CACHE or STANDBY IMMEDIATE.
+enum class PowerAnswer : uint8_t {
+  CarriesOut,     // BSY for busy_reads reads, then ready
+  Aborts,         // ERR with the aborted-command bit, as a drive without it does
+  NeverFinishes,  // BSY for ever
+};
+
 constexpr size_t kModelLength = 40;
 constexpr uint32_t kAsSeekLimit = ~uint32_t{0};  // identify_cylinders: as `cylinders`
 constexpr size_t kFirmwareLength = 8;
@@ -100,6 +107,13 @@ struct DriveConfig {
   uint16_t sectors = 63;
   bool has_default_geometry = false;
   Geometry default_geometry;
+  // Words 80, 82 and 83 of the description: the standards it meets (none
+  // said), the power management feature set, FLUSH CACHE.
+  uint16_t major_version = 0x0000;
+  uint16_t feature_sets = 0x4008;
+  uint16_t command_sets = 0x5000;
+  PowerAnswer flush_cache = PowerAnswer::CarriesOut;
+  PowerAnswer standby_immediate = PowerAnswer::CarriesOut;
   std::string model = "SIMULATED DISK";  // at most 40 characters
   std::string firmware = "1.0";          // at most 8
   // The capacity: words 60-61 (kAsGeometry: the default geometry's

@@ -86,6 +86,7 @@ uint16_t Pc::port_in_word(uint16_t port) {
     value = word_answer(port, value);
   }
   trace_.record_port(Access::InWord, port, value);
+  safety_.note_word(value);
   return value;
 }
 

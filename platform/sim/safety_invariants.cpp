@@ -10,6 +10,26 @@ namespace sim {
 namespace {
 
 constexpr uint8_t kProbeFirstEcho = 0xAA;
+constexpr uint8_t kSeekDoneMask =
+    kStatusBusy | kStatusDriveFault | kStatusSeekComplete | kStatusError;
+
+bool is_power_command(uint8_t value) {
+  return value == kCommandFlushCache || value == kCommandStandbyImmediate;
+}
+
+// A description of an ATA disk with rotating media: not a packet device,
+// not a CompactFlash card (word 0 848Ah, or word 83 valid with bit 2),
+// not a drive without rotation (word 217 0001h).
+bool describes_rotating_disk(const uint16_t* words) {
+  const uint16_t configuration = words[kIdentifyConfiguration];
+  const uint16_t command_sets = words[kIdentifyCommandSets];
+  const bool compact_flash =
+      configuration == kConfigurationCompactFlash ||
+      ((command_sets & kCommandSetsValidMask) == kCommandSetsValid &&
+       (command_sets & kCommandSetCompactFlash) != 0);
+  return (configuration & kConfigurationNotAta) == 0 && !compact_flash &&
+         words[kIdentifyRotationRate] != kRotationRateNone;
+}
 
 void print_to_standard_error(const std::string& text) {
   std::fprintf(stderr, "safety violation: %s\n", text.c_str());
@@ -62,7 +82,19 @@ void SafetyInvariants::start_program(const uint16_t* port_base, bool lone_comman
   words_left_ = 0;
   status_base_ = 0;
   status_seen_ = kStatusBusy;
+  power_commands_allowed_ = false;
+  for (DriveRecord& drive : drives_) {
+    drive = DriveRecord();
+  }
+  slave_selected_[0] = slave_selected_[1] = 0;
+  described_place_ = kNoPlace;
+  seeking_place_ = kNoPlace;
   first_violation_.clear();
+}
+
+uint8_t SafetyInvariants::selected_place(uint16_t base) const {
+  const uint8_t controller = base == kPrimaryBase ? 0 : 1;
+  return static_cast<uint8_t>(2 * controller + slave_selected_[controller]);
 }
 
 void SafetyInvariants::note_interrupt(uint8_t interrupt, uint16_t ax, uint16_t bx,
@@ -81,11 +113,30 @@ void SafetyInvariants::note_interrupt(uint8_t interrupt, uint16_t ax, uint16_t b
 void SafetyInvariants::note_status(uint16_t port, uint8_t value) {
   status_base_ = port & static_cast<uint16_t>(~kRegisterMask);
   status_seen_ = value;
+  if (seeking_place_ != kNoPlace && is_controller_base(status_base_) &&
+      selected_place(status_base_) == seeking_place_ &&
+      (value & kSeekDoneMask) == kStatusSeekComplete) {
+    drives_[seeking_place_].parked = true;
+    seeking_place_ = kNoPlace;
+  }
+}
+
+void SafetyInvariants::note_word(uint16_t value) {
+  if (!word_allowed_) {
+    return;
+  }
+  // check_in_word has counted this word already.
+  const uint16_t index = static_cast<uint16_t>(kIdentifyWords - 1 - words_left_);
+  described_words_[index] = value;
+  if (words_left_ == 0 && described_place_ != kNoPlace) {
+    drives_[described_place_].rotating_disk = describes_rotating_disk(described_words_);
+  }
 }
 
 bool SafetyInvariants::check_in_word(uint16_t port) {
   const uint16_t base = port & static_cast<uint16_t>(~kRegisterMask);
   const std::string access = describe_word_read(port);
+  word_allowed_ = false;
   if (port_base_ != nullptr && !is_controller_base(*port_base_)) {
     return violation(access + ": port_base holds " + hex(*port_base_) +
                      ", which names no controller");
@@ -108,6 +159,7 @@ bool SafetyInvariants::check_in_word(uint16_t port) {
                               "with BSY clear");
   }
   --words_left_;
+  word_allowed_ = true;
   return true;
 }
 
@@ -126,23 +178,21 @@ bool SafetyInvariants::check_out(uint16_t port, uint8_t value) {
   }
   if (offset == kRegisterDriveHead) {
     status_seen_ = kStatusBusy;  // the newly selected drive has shown nothing yet
+    slave_selected_[base == kPrimaryBase ? 0 : 1] = (value & kDriveHeadSlave) != 0 ? 1 : 0;
+  }
+  if (drives_[selected_place(base)].spun_down) {
+    return violation(describe(true, port, value) +
+                     ": nothing is written to a drive after its STANDBY IMMEDIATE (0xE0)");
   }
   if (offset != kRegisterCommand) {
     return true;
   }
-  const std::string access = describe(true, port, value);
-  if (value != kCommandSeek && value != kCommandIdentify) {
-    return violation(access + ": the only commands the program may send are SEEK (0x70) and "
-                              "IDENTIFY DEVICE (0xEC)");
-  }
   const bool seen_not_busy = status_base_ == base && (status_seen_ & kStatusBusy) == 0;
   status_seen_ = kStatusBusy;
-  identify_base_ = value == kCommandIdentify ? base : 0;
-  words_left_ = value == kCommandIdentify ? kIdentifyWords : 0;
-  if (value == kCommandIdentify && !seen_not_busy) {
-    return violation(access + ": IDENTIFY DEVICE goes only to a drive whose status showed BSY "
-                              "clear since it was selected");
+  if (!check_command(port, value, seen_not_busy)) {
+    return false;
   }
+  const std::string access = describe(true, port, value);
   const bool probed = probed_base_ == base;
   const bool lone = lone_command_allowed_ && !commanded_;
   probed_base_ = 0;
@@ -151,6 +201,43 @@ bool SafetyInvariants::check_out(uint16_t port, uint8_t value) {
     return violation(access + ": a second command without a new probe of the controller at " +
                      hex(base) + " (one command per probe)");
   }
+  return true;
+}
+
+bool SafetyInvariants::check_command(uint16_t port, uint8_t value, bool seen_not_busy) {
+  const uint16_t base = port & static_cast<uint16_t>(~kRegisterMask);
+  const std::string access = describe(true, port, value);
+  const bool power = is_power_command(value);
+  if (value != kCommandSeek && value != kCommandIdentify && !(power && power_commands_allowed_)) {
+    return violation(access + ": the only commands the program may send are SEEK (0x70) and "
+                              "IDENTIFY DEVICE (0xEC), and under /S alone FLUSH CACHE (0xE7) "
+                              "and STANDBY IMMEDIATE (0xE0)");
+  }
+  const uint8_t place = selected_place(base);
+  DriveRecord& drive = drives_[place];
+  identify_base_ = value == kCommandIdentify ? base : 0;
+  words_left_ = value == kCommandIdentify ? kIdentifyWords : 0;
+  described_place_ = value == kCommandIdentify ? place : kNoPlace;
+  seeking_place_ = value == kCommandSeek ? place : kNoPlace;
+  if ((value == kCommandIdentify || power) && !seen_not_busy) {
+    return violation(access + (power ? ": a power command goes" : ": IDENTIFY DEVICE goes") +
+                     " only to a drive whose status showed BSY clear since it was selected");
+  }
+  if (value == kCommandIdentify || value == kCommandSeek) {
+    // A new description, or a new park, is yet to come through.
+    drive.rotating_disk = drive.rotating_disk && value == kCommandSeek;
+    drive.parked = false;
+    return true;
+  }
+  if (!drive.rotating_disk || !drive.parked) {
+    return violation(access + ": a power command goes only to a drive that described itself "
+                              "as a disk with rotating media and whose SEEK since completed");
+  }
+  if (value == kCommandFlushCache && drive.flushed) {
+    return violation(access + ": FLUSH CACHE (0xE7) goes at most once to a drive");
+  }
+  drive.flushed = drive.flushed || value == kCommandFlushCache;
+  drive.spun_down = value == kCommandStandbyImmediate;
   return true;
 }
 

@@ -5,9 +5,16 @@
 //   so nothing reaches a device control register (0x3F6, 0x376), and a data
 //   register (base+0) only as below;
 // - the only bytes it writes to a command register are SEEK (0x70) and
-//   IDENTIFY DEVICE (0xEC), each command after a fresh probe of its
-//   controller; IDENTIFY only to a drive whose status, read since it was
-//   selected, showed BSY clear;
+//   IDENTIFY DEVICE (0xEC), and, in a run whose command line is /S alone,
+//   FLUSH CACHE (0xE7) and STANDBY IMMEDIATE (0xE0); each command after a
+//   fresh probe of its controller; IDENTIFY and the power commands only to a
+//   drive whose status, read since it was selected, showed BSY clear;
+// - a power command goes only to a drive whose latest description (all 256
+//   words) was of an ATA disk with rotating media (not a CompactFlash card,
+//   not solid state) and whose SEEK since then completed (a status with BSY,
+//   DF and ERR clear and DSC set), each at most once; after STANDBY
+//   IMMEDIATE nothing is written to that drive (no register of its
+//   controller while it is selected, nor a drive/head byte that selects it);
 // - it reads the data register only with 16-bit reads, only after IDENTIFY
 //   went to that controller, only while the latest status read there shows
 //   DRQ with BSY clear, and at most 256 words for each IDENTIFY; it never
@@ -49,6 +56,9 @@ class SafetyInvariants {
 
   const uint16_t* port_base() const { return port_base_; }
 
+  // A run whose command line is /S alone: the power commands may go out.
+  void allow_power_commands() { power_commands_allowed_ = true; }
+
   // A whole run: every port access must come after both calls that write
   // the caches out, which note_interrupt sees.
   void expect_caches_written_first() { caches_pending_ = kDiskResetPending | kCacheCommitPending; }
@@ -63,6 +73,9 @@ class SafetyInvariants {
   bool check_in_word(uint16_t port);
   // Each status byte the program is given, after the access was allowed.
   void note_status(uint16_t port, uint8_t value);
+  // Each word the program is given from a data register, after the read was
+  // allowed.
+  void note_word(uint16_t value);
   // At the end of a run: `ended` when the program itself ended (returned
   // from its entry or exited), with `exit_status`, which must lie from 0 to
   // `highest_exit_status`.
@@ -77,7 +90,20 @@ class SafetyInvariants {
   static constexpr uint8_t kCacheCommitPending = 2;
 
   bool check_access(uint16_t port, uint8_t value, bool is_write);
+  bool check_command(uint16_t port, uint8_t value, bool seen_not_busy);
   bool violation(const std::string& text);
+  // p1, p2, s1, s2: the drive selected on the controller at `base`.
+  uint8_t selected_place(uint16_t base) const;
+
+  static constexpr uint8_t kPlaces = 4;
+  static constexpr uint8_t kNoPlace = 0xFF;
+  // What the program has done to the drive at each place.
+  struct DriveRecord {
+    bool rotating_disk = false;  // its latest description: a disk with rotating media
+    bool parked = false;         // a SEEK completed since that description
+    bool flushed = false;        // FLUSH CACHE went to it
+    bool spun_down = false;      // STANDBY IMMEDIATE went to it
+  };
 
   const uint16_t* port_base_ = nullptr;
   bool lone_command_allowed_ = false;
@@ -88,6 +114,13 @@ class SafetyInvariants {
   uint16_t words_left_ = 0;     // data words that IDENTIFY still lets be read
   uint16_t status_base_ = 0;    // where the latest status was read
   uint8_t status_seen_ = kStatusBusy;  // that status; BSY since a select or command
+  bool power_commands_allowed_ = false;
+  DriveRecord drives_[kPlaces];
+  uint8_t slave_selected_[2] = {};  // by controller, primary first
+  uint8_t described_place_ = kNoPlace;  // where the latest IDENTIFY went
+  uint16_t described_words_[kIdentifyWords] = {};
+  bool word_allowed_ = false;  // the latest data read passed its checks
+  uint8_t seeking_place_ = kNoPlace;  // where a SEEK has not yet completed
   std::string first_violation_;
 };
 

@@ -127,6 +127,7 @@ USAGE_LINES = [
     "Drive 2 on the secondary controller at cyl 969",
     "veldor /I  lists the drives and the args to park them",
     "veldor /A  parks each disk found at its last cylinder",
+    "veldor /S  as /A, then spins each parked disk down",
 ]
 USAGE_TITLE = "VELDOR, Morvane Hard Disk Head Parking Utility"
 PRESS_ANY_KEY = "Press any key to continue..."

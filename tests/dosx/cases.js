@@ -101,6 +101,18 @@ function controllerNotFound(pc, machine, tail) {
   };
 }
 
+// Disks in the primary master and secondary master positions, both refusing
+// their SEEKs.
+function parkingFailsOnTwoDisks(tail) {
+  return {
+    ...parkingFails("auto"),
+    pc: { disks: [2, 4] },
+    machine: "dosbox-x-two-disks.toml",
+    tail,
+    marks: [...parkingFailsOnePrimaryDisk, ...marks(1, [[SEEK_FAILED, 45, 11]])],
+  };
+}
+
 const CASES = {
   usage: {
     pc: { disks: ONE_DISK },
@@ -117,13 +129,7 @@ const CASES = {
     cursor: [1, 22],
   },
   one_disk: parkingFails("auto"),
-  two_disks: {
-    ...parkingFails("auto"),
-    pc: { disks: [2, 4] },
-    machine: "dosbox-x-two-disks.toml",
-    tail: "p11024 s1820",
-    marks: [...parkingFailsOnePrimaryDisk, ...marks(1, [[SEEK_FAILED, 45, 11]])],
-  },
+  two_disks: parkingFailsOnTwoDisks("p11024 s1820"),
   no_ide: controllerNotFound({ ide: false }, "dosbox-x-no-ide.toml", "p11024"),
   // A disk in the primary slave position only: while the absent master is
   // selected no register answers, so the probe finds no controller.
@@ -159,13 +165,10 @@ const CASES = {
   },
   // /A names the two disks at their last cylinder; DOSBox-X refuses both
   // SEEKs, as for the typed command line.
-  park_all_two_disks: {
-    ...parkingFails("auto"),
-    pc: { disks: [2, 4] },
-    machine: "dosbox-x-two-disks.toml",
-    tail: "/A",
-    marks: [...parkingFailsOnePrimaryDisk, ...marks(1, [[SEEK_FAILED, 45, 11]])],
-  },
+  park_all_two_disks: parkingFailsOnTwoDisks("/A"),
+  // /S parks as /A does; as neither disk is parked, neither is given FLUSH
+  // CACHE or STANDBY IMMEDIATE, and the screens are those of /A.
+  spin_down_two_disks: parkingFailsOnTwoDisks("/S"),
   // No disk: one line at the prompt.
   park_all_no_ide: {
     pc: { ide: false },

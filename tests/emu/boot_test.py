@@ -49,6 +49,7 @@ WAIT_SECONDS = 60
 QUIET_SECONDS = 2           # how long the disk trace must stay still after the end
 DEFAULT_TAIL = " /A"        # what a missing or blank argument file gives
 SEEK = 0x70
+STANDBY_IMMEDIATE = 0xE0
 # The bytes of each floppy controller command, by its low five bits (the
 # upper three are options), as the BIOS writes them to the data register.
 FDC_COMMAND_BYTES = {0x02: 9, 0x03: 3, 0x04: 2, 0x05: 9, 0x06: 9, 0x07: 2, 0x08: 1, 0x09: 9,
@@ -106,6 +107,7 @@ class BootCase:
     parked: list = None     # (column, row, text) on the emulator's status screen at the key wait
     parks: bool = True      # False: a listing or the usage, which must write no SEEK
     status: int = None      # the errorlevel the run must end with, where the case is about it
+    spun_down: int = 0      # STANDBY IMMEDIATE commands the IDE trace must hold
     reads_at_most: int = None  # BIOS floppy reads the boot code may make, where the case is about it
     keys: list = None       # QEMU key names typed once the first row of shows is on the screen
     program_cluster: int = None  # VELDOR.COM moved to lie from this cluster on
@@ -118,6 +120,10 @@ CASES = [
     BootCase("qemu_boot_four_disks", "qemu-four-disks", FOUR_DISKS, KEEP,
              parked=PARKED_AT_LAST_CYLINDER, reads_at_most=6),
     BootCase("qemu_boot_two_disks", "qemu-two-disks", TWO_DISKS, KEEP),
+    # /S in the argument file: each disk parked, then flushed and stopped.
+    BootCase("qemu_boot_spin_down", "qemu-four-disks", FOUR_DISKS, b"/S\r\n", tail=" /S",
+             parked=PARKED_AT_LAST_CYLINDER + [(17, 21, "p1 spun down"), (46, 22, "s2 spun down")],
+             spun_down=4),
     # The boot sector entered with the stack pointer where it loads the
     # start-up to: it sets its own stack first.
     BootCase("qemu_boot_stack_in_the_load_area", "qemu-two-disks", TWO_DISKS, KEEP,
@@ -134,6 +140,14 @@ CASES = [
     BootCase("qemu_boot_keys_while_starting", "qemu-primary-master", ONE_DISK,
              b"p180 p21024\r\n", tail=" p180 p21024", keys_while_starting=True,
              parked=[(33, 10, "80 "), (16, 13, "SEEK ERROR! NOT PARKED!")]),
+    # A disk of 40,000 cylinders: /A cannot name its last cylinder, leaves it
+    # out and counts it as not parked; the listing says so.
+    BootCase("qemu_boot_disk_left_out", "qemu-large-disk",
+             ["primary.master=disk:40000", "primary.slave=disk:81"], KEEP,
+             parked=[(16, 11, "NOT PARKED!"), (33, 12, "80 ")], status=EXIT_NOT_ALL_PARKED),
+    BootCase("qemu_boot_listing_disk_left_out", "qemu-large-disk",
+             ["primary.master=disk:40000", "primary.slave=disk:81"], b"/I\r\n", tail=" /I",
+             parks=False, status=EXIT_ALL_PARKED),
     BootCase("qemu_boot_no_argument_file", "qemu-four-disks", FOUR_DISKS, None),
     BootCase("qemu_boot_blank_argument_file", "qemu-four-disks", FOUR_DISKS, b"  \r\n"),
     BootCase("qemu_boot_empty_argument_file", "qemu-four-disks", FOUR_DISKS, b""),
@@ -791,6 +805,9 @@ def check_case(case, args):
                 check.expect(SEEK not in qemu.ide_commands(), "a SEEK in the IDE trace")
             elif status == EXIT_ALL_PARKED:
                 check.expect(SEEK in qemu.ide_commands(), "no SEEK in the IDE trace")
+            standbys = qemu.ide_commands().count(STANDBY_IMMEDIATE)
+            check.expect(standbys == case.spun_down,
+                         f"{standbys} STANDBY IMMEDIATE in the IDE trace, expected {case.spun_down}")
             check_floppy_reads(check, case, qemu, floppy)
     finally:
         qemu.stop()

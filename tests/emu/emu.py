@@ -114,6 +114,7 @@ class Report:
     key_wait_cursor: tuple
     disk_resets: int        # INT 21h AH=0Dh calls
     cache_queries: int      # INT 2Fh AX=4A10h calls
+    commands: dict = None   # by place, when the run traced them (run's trace_commands)
 
     def describe_ending(self):
         text = ENDINGS.get(self.ending, f"ending {self.ending}")
@@ -311,10 +312,51 @@ def run_in_pseudo_terminal(command, env, timeout, transcript):
     return process.returncode
 
 
+PLACES = {(0x1F0, 0): "p1", (0x1F0, 1): "p2", (0x170, 0): "s1", (0x170, 1): "s2"}
+
+
+def commands_by_place(writes):
+    """The command bytes each place was given, in order, from the writes to
+    the drive/head and command registers as (port, value): a command goes to
+    the drive the latest drive/head byte of its controller selected (bit 4)."""
+    selected = {0x1F0: 0, 0x170: 0}
+    commands = {name: [] for name in PLACES.values()}
+    for port, value in writes:
+        base, register = port & ~7, port & 7
+        if base not in selected:
+            continue
+        if register == 6:
+            selected[base] = (value >> 4) & 1
+        elif register == 7:
+            commands[PLACES[(base, selected[base])]].append(value)
+    return commands
+
+
+def traced_writes(emulator, path):
+    """The writes to both controllers' drive/head and command registers, as
+    (port, value), from QEMU's trace of ide_ioport_write or Bochs's debug log
+    of its hard disk."""
+    writes = []
+    with open(path, errors="replace") as f:
+        for line in f:
+            if emulator == "qemu" and line.startswith("ide_ioport_write"):
+                port = int(line.split("@ ")[1].split(" ")[0], 16)
+                value = int(line.split("val ")[1].split(";")[0], 16)
+            elif emulator == "bochs" and "[HD    ] 8-bit write to " in line:
+                port, value = (int(part, 16) for part in
+                               line.split("write to ")[1].split(" {")[0].split(" = "))
+            else:
+                continue
+            writes.append((port, value))
+    return writes
+
+
 def run(emulator, standin, program, drives, tail="", keys=b"\r", workdir=".",
         timeout=60, end_on_last_key=True, count_status_reads=False, processor="386",
-        dos_environment="plain-dos"):
-    """Boots the program on the emulator and returns its Report."""
+        dos_environment="plain-dos", trace_commands=False):
+    """Boots the program on the emulator and returns its Report; with
+    trace_commands, report.commands holds the commands each place was given
+    (commands_by_place), the BIOS's at start-up first."""
     os.makedirs(workdir, exist_ok=True)
     floppy = os.path.join(workdir, "floppy.img")
     serial_out = os.path.join(workdir, "com1.bin")
@@ -322,8 +364,16 @@ def run(emulator, standin, program, drives, tail="", keys=b"\r", workdir=".",
                  processor, dos_environment)
     if os.path.exists(serial_out):
         os.remove(serial_out)
+    trace = os.path.join(workdir, "commands-trace.txt")
+    if os.path.exists(trace):
+        os.remove(trace)
     if emulator == "qemu":
         command = qemu_command(floppy, serial_out, drives, workdir)
+        if trace_commands:
+            events = os.path.join(workdir, "trace-events")
+            with open(events, "w") as out:
+                out.write("ide_ioport_write\n")
+            command += ["-trace", f"events={events},file={trace}"]
         try:
             completed = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True,
                                        timeout=timeout)
@@ -335,7 +385,11 @@ def run(emulator, standin, program, drives, tail="", keys=b"\r", workdir=".",
     elif emulator == "bochs":
         config = os.path.join(workdir, "bochsrc")
         with open(config, "w") as out:
-            out.write(bochs_config(floppy, serial_out, drives, workdir))
+            text = bochs_config(floppy, serial_out, drives, workdir)
+            if trace_commands:
+                # The hard disk's debug lines name every register write.
+                text = text.replace("debug: action=ignore", "debug: action=ignore, harddrv=report")
+            out.write(text)
         debugger = os.path.join(workdir, "bochs-debugger.rc")
         with open(debugger, "w") as out:
             out.write("c\nquit\n")
@@ -353,6 +407,9 @@ def run(emulator, standin, program, drives, tail="", keys=b"\r", workdir=".",
     if emulator == "qemu" and completed.returncode != (report.exit_status << 1) | 1:
         raise EmulatorError(f"QEMU ended with {completed.returncode}, the report gives exit "
                             f"status {report.exit_status}")
+    if trace_commands:
+        log = trace if emulator == "qemu" else os.path.join(workdir, "bochs.log")
+        report.commands = commands_by_place(traced_writes(emulator, log))
     return report
 
 

@@ -49,6 +49,9 @@ def listing(*places, command=None):
     return "".join(line.replace("\n", "\r\n") + "\r\n" for line in lines).encode()
 
 
+# A disk asked, parked, flushed and stopped by /S, and given nothing after.
+SPUN_DOWN = ["ECh", "70h", "E7h", "E0h"]
+
 QEMU_DISK = "hard disk QEMU HARDDISK, firmware 2.5+\n    81 cylinders, 16 heads, 63 sectors"
 BOCHS_DISK = "hard disk Generic 1234, firmware \n    20 cylinders, 16 heads, 63 sectors"
 
@@ -70,7 +73,10 @@ class Scenario:
     key_wait: bool = True       # the program reaches the key wait
     message_line: str = None    # row 25 at the key wait (or end), trailing blanks dropped
     pauses: int = 0             # BIOS pauses of the seek waits
-    busy_seen: bool = False     # some status read showed BSY
+    busy_seen: bool = False     # some status read showed BSY; None: either
+    # By place, the commands each drive's trace must end with, the program's
+    # last (the BIOS's at start-up come first); when given, the run is traced
+    commands: dict = None
     processor: str = "386"      # whose PUSHF answer the stand-in gives (emu.PUSHF_AS)
     stdout: bytes = None        # all the program writes to standard output, when given
     dos_environment: str = "plain-dos"  # the system the stand-in's DOS answers as (emu.DOS_ENVIRONMENTS)
@@ -179,6 +185,16 @@ SCENARIOS = [
              " /A", ENTER, "each disk parked at its last cylinder, 80",
              [(33, 10, "80 "), (33, 12, "80 "), (62, 10, "80 "), (62, 12, "80 ")],
              exit_status=EXIT_ALL_PARKED, message_line=""),
+    Scenario("qemu_spin_down_four_disks", "qemu", "qemu-four-disks",
+             ["primary.master=disk:81", "primary.slave=disk:81",
+              "secondary.master=disk:81", "secondary.slave=disk:81"],
+             " /S", ENTER, "each disk parked at 80, then flushed and stopped: QEMU's word 80 "
+             "names ATA/ATAPI-4, so STANDBY IMMEDIATE, though word 82 has no power management",
+             [(33, 10, "80 "), (33, 12, "80 "), (62, 10, "80 "), (62, 12, "80 "),
+              (17, 21, "p1 spun down"), (17, 22, "p2 spun down"),
+              (46, 21, "s1 spun down"), (46, 22, "s2 spun down")],
+             exit_status=EXIT_ALL_PARKED, message_line="", busy_seen=None,
+             commands={place: SPUN_DOWN for place in ("p1", "p2", "s1", "s2")}),
     Scenario("qemu_list_primary_master", "qemu", "qemu-primary-master",
              ["primary.master=disk:81"], " /I", b"",
              "one disk; its absent slave reads 0x00, the empty secondary channel too "
@@ -220,6 +236,12 @@ SCENARIOS = [
     Scenario("bochs_park_all_small_disk", "bochs", "bochs-small-disk",
              ["primary.master=disk:20"], " /A", ENTER, "parked at 19",
              [(33, 10, "19 ")], exit_status=EXIT_ALL_PARKED, message_line="", busy_seen=True),
+    Scenario("bochs_spin_down_small_disk", "bochs", "bochs-small-disk",
+             ["primary.master=disk:20"], " /S", ENTER, "parked at 19, then as Bochs's "
+             "description and commands allow",
+             [(33, 10, "19 "), (17, 21, "p1 spun down")],
+             exit_status=EXIT_ALL_PARKED, message_line="", busy_seen=True,
+             commands={"p1": SPUN_DOWN, "p2": []}),
     Scenario("bochs_list_cdrom", "bochs", "bochs-cdrom",
              ["secondary.master=cdrom"], " /I", b"", "Bochs's CD-ROM told by its signature",
              [], exit_status=EXIT_NOT_ALL_PARKED, key_wait=False,
@@ -336,7 +358,8 @@ def run_emulated(scenario, veldor_com, workdir):
     return emu.run(scenario.emulator, standin, program,
                    drives, scenario.tail, scenario.keys,
                    emulator_workdir, count_status_reads=True,
-                   processor=scenario.processor, dos_environment=scenario.dos_environment)
+                   processor=scenario.processor, dos_environment=scenario.dos_environment,
+                   trace_commands=scenario.commands is not None)
 
 
 def check_road(check, scenario, report):
@@ -355,8 +378,13 @@ def check_road(check, scenario, report):
         found = row_text(shown, 25)
         check.expect(found == scenario.message_line, f"message line {found!r}, expected {scenario.message_line!r}")
     check.expect(report.pauses == scenario.pauses, f"{report.pauses} BIOS pauses, expected {scenario.pauses}")
-    check.expect((report.busy_reads > 0) == scenario.busy_seen,
+    check.expect(scenario.busy_seen is None or (report.busy_reads > 0) == scenario.busy_seen,
                  f"{report.busy_reads} of {report.status_reads} status reads showed BSY")
+    for place, wanted in (scenario.commands or {}).items():
+        given = [f"{value:02X}h" for value in report.commands[place]]
+        check.expect(given[-len(wanted):] == wanted if wanted else not given,
+                     f"{place} was given {' '.join(given)}; its last commands must be "
+                     f"{' '.join(wanted)}, with nothing after them")
     if scenario.status_reads is not None:
         check.expect(report.status_reads == scenario.status_reads,
                      f"{report.status_reads} status reads, expected {scenario.status_reads}")
@@ -377,9 +405,10 @@ def compare_with_simulated(check, scenario, report, veldor_sim, machines, workdi
     check.same_screen("the screen at the end", final.screen, report.screen)
     emulated = dict(cursor=report.cursor, cursor_shape=report.cursor_shape,
                     exit_status=report.exit_status, bios_waits=report.pauses)
-    if scenario.emulator == "qemu":
+    if scenario.emulator == "qemu" and scenario.busy_seen is not None:
         # QEMU's drives never show BSY, so every status read is one the
-        # simulated PC makes too; Bochs's BSY lasts as long as its clock says.
+        # simulated PC makes too; Bochs's BSY lasts as long as its clock says,
+        # and QEMU's FLUSH CACHE as long as the host takes to write.
         emulated["status_reads"] = report.status_reads
     for item, value in emulated.items():
         check.expect(final.state[item] == value,

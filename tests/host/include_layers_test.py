@@ -22,13 +22,6 @@ LAYERS = [
     {"host"},
 ]
 LAYER_OF = {room: at for at, rooms in enumerate(LAYERS) for room in rooms}
-# The build tool that packs VELDOR.COM runs on the build machine but lives in
-# platform/dos for now, with the packer and decoder it needs above it. These
-# two includes go when the tool moves out beside the other build tools.
-EXEMPT = {
-    ("platform/dos/pack_program.cpp", "run/unpack_picture.h"),
-    ("platform/dos/pack_program.cpp", "screens/picture_packer.h"),
-}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
 SOURCES = (".h", ".cpp", ".S", ".c")
 
@@ -64,7 +57,7 @@ def wrong_includes(root):
             if "/" not in header:
                 header = os.path.dirname(path) + "/" + header
             target = room_of(header)
-            if target == room or (path, header) in EXEMPT:
+            if target == room:
                 continue
             if target not in LAYER_OF:
                 wrong.append(f"{path} includes {header}: {target}/ is above every layer")

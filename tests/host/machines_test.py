@@ -93,6 +93,14 @@ ROADS = [
          b"615" + SEEK_ERROR.encode() + b"Invalid Cylinder try a lower cylinder number820969"
          + VERDICT.encode(),
          message=VERDICT, errorlevel=sim.EXIT_NOT_ALL_PARKED, trace_has=["out 0x1F5 0x04", "in 0x1F7 0x51", "in 0x1F1 0x10"]),
+    Road("spin-down", [(33, 10, "1999"), (62, 12, "1999"),
+                       (17, 21, "p1 spun down"), (46, 21, "s1: no standby command"),
+                       (17, 22, "p2 spun down"), (46, 22, "s2 FLUSH refused: 51h 4h")],
+         b"1999199919991999p1 spun downp2 spun downs1: no standby commands2 FLUSH refused: 51h 4h",
+         arguments=["/S"],
+         trace_has=["out 0x1F7 0xE7", "out 0x1F7 0xE0", "out 0x177 0xE7", "in 0x171 0x04"],
+         trace_ends=["out 0x177 0xE7", "in 0x177 0x51", "in 0x177 0x51", "in 0x177 0x51",
+                     "in 0x177 0x51", "in 0x177 0x51", "in 0x171 0x04"]),
     Road("monochrome", PARKED_FOUR + [(23, 8, "Primary")], b"6151024820969", segment="B000"),
     # The pictures went to B000, which mode 2 does not show: only the
     # printed numbers stand on the cleared screen.
@@ -226,6 +234,20 @@ class IdentifyMachines(unittest.TestCase):
         self.assertEqual(listed.status, sim.EXIT_ALL_PARKED, listed.stderr)
         self.assertIn(b"    16383 cylinders, 16 heads, 63 sectors\r\n", listed.redirected)
         self.assertTrue(listed.redirected.endswith(b"VELDOR p116382\r\n"), listed.redirected)
+
+
+class SpinDownMachines(unittest.TestCase):
+    """The machine whose disks never finish a power command: a run without a
+    trace, which would hold millions of status reads."""
+
+    def test_no_answer_is_said_and_the_errorlevel_stays(self):
+        waiting = sim.run(["/S"], machine_name="spin-down-no-answer", keys="")
+        self.assertEqual(waiting.screen.text_at(17, 21, 20), "p1 FLUSH: no answer ")
+        self.assertEqual(waiting.screen.text_at(17, 22, 22), "p2 STANDBY: no answer ")
+        self.assertEqual(waiting.state["spun_down"], [])
+        self.assertEqual(waiting.state["bios_waits"], 2 * 36600, "both waits ran to their ends")
+        ended = sim.run(["/S"], machine_name="spin-down-no-answer")
+        self.assertEqual(ended.status, sim.EXIT_ALL_PARKED, ended.stderr)
 
 
 class MachineRoads(unittest.TestCase):

@@ -49,11 +49,12 @@ def as_pattern(format_text: str) -> "re.Pattern":
     """A printed line as the program's format gives it, without its line break."""
     pattern = re.escape(format_text.rstrip())
     pattern = pattern.replace("%d", "-?[0-9]+").replace("%u", "[0-9]+").replace("%s", ".*")
+    pattern = pattern.replace("%x", "[0-9A-F]+")
     return re.compile(pattern)
 
 
 def has_words(format_text: str) -> bool:
-    return re.search("[A-Za-z]", re.sub("%[dus]", "", format_text)) is not None
+    return re.search("[A-Za-z]", re.sub("%[dusx]", "", format_text)) is not None
 
 
 def lines_with_words(texts) -> list:

@@ -66,6 +66,17 @@ def check_sources(checks: Checks, sources: bytes, options) -> None:
                       "(or the package is older than the sources: build first)")
 
 
+def manual_layout(manual_text: str) -> list:
+    """The paths that the manual's section on the package lists, as the ZIP
+    names them."""
+    section = re.search(r"^\d+\. What the package holds\n-+\n(.*?)(?=^\d+\. )", manual_text,
+                        re.MULTILINE | re.DOTALL)
+    if not section:
+        return []
+    return [path.replace("\\", "/") for path in
+            re.findall(r"^ {4}([A-Z]+\\[A-Z0-9.\\]+) ", section.group(1), re.MULTILINE)]
+
+
 def main() -> int:
     options = arguments(__doc__)
     checks = Checks()
@@ -90,6 +101,10 @@ def main() -> int:
         SOURCES: None,  # checked file by file below
     }
     checks.expect(sorted(names) == sorted(expected), f"the package holds {names}")
+    text = manual(options.build).read_bytes().decode("ascii").replace("\r\n", "\n")
+    listed = manual_layout(text)
+    checks.expect(sorted(listed) == sorted(names),
+                  f"the manual lists the package as {listed}, it holds {names}")
     for name, data in expected.items():
         if data is not None and name in contents:
             checks.expect(contents[name] == data, f"{name} differs from the built file")

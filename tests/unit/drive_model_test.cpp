@@ -5,6 +5,7 @@
 #include "parking/error_codes.h"
 #include "parking/park_drive.h"
 #include "platform/ata_registers.h"
+#include "platform/sim/ata_drive.h"
 #include "support/screen_text.h"
 #include "support/simulated_pc_test.h"
 
@@ -42,6 +43,46 @@ TEST_F(DriveModelTest, AWrongReadBackGivesTheCylinderItWasSetTo) {
   park_primary_master(1443);
   EXPECT_EQ(failure_count, 1) << "1443 is parked";
   EXPECT_EQ(text_at(screen(), 33, 10, 4), "1443");
+}
+
+}  // namespace
+
+namespace {
+
+// The drive model alone, commands written straight to it.
+TEST(DriveModelPowerTest, StandbyStopsThePlattersUntilTheNextCommand) {
+  sim::AtaDrive drive(sim::healthy_disk());
+  drive.command(kCommandFlushCache);
+  EXPECT_FALSE(drive.spun_down()) << "a flush leaves the platters turning";
+  EXPECT_EQ(drive.read(kRegisterStatus), kStatusReady | kStatusSeekComplete);
+  drive.command(kCommandStandbyImmediate);
+  EXPECT_TRUE(drive.spun_down());
+  EXPECT_EQ(drive.read(kRegisterStatus), kStatusReady | kStatusSeekComplete);
+  drive.command(kCommandSeek);
+  EXPECT_FALSE(drive.spun_down()) << "any command spins it up again";
+}
+
+TEST(DriveModelPowerTest, AnAbortedOrUnfinishedCommandStopsNothing) {
+  sim::DriveConfig config = sim::healthy_disk();
+  config.standby_immediate = sim::PowerAnswer::Aborts;
+  config.flush_cache = sim::PowerAnswer::NeverFinishes;
+  sim::AtaDrive drive(config);
+  drive.command(kCommandStandbyImmediate);
+  EXPECT_FALSE(drive.spun_down());
+  EXPECT_EQ(drive.read(kRegisterStatus), kStatusReady | kStatusSeekComplete | kStatusError);
+  EXPECT_EQ(drive.read(kRegisterError), kErrorBitAborted);
+  drive.command(kCommandFlushCache);
+  EXPECT_EQ(drive.read(kRegisterStatus), kStatusBusy);
+  EXPECT_EQ(drive.same_status_reads_ahead(), sim::kForever - 1) << "busy for ever";
+}
+
+TEST(DriveModelPowerTest, ACdRomAbortsThePowerCommands) {
+  sim::DriveConfig config;
+  config.type = sim::DeviceType::Cdrom;
+  sim::AtaDrive drive(config);
+  drive.command(kCommandStandbyImmediate);
+  EXPECT_FALSE(drive.spun_down());
+  EXPECT_EQ(drive.read(kRegisterError), kErrorBitAborted);
 }
 
 }  // namespace

@@ -203,24 +203,25 @@ TEST_F(IdentifyDriveTest, TheDescriptionGivesTheCapacityAndKindTheMachineFileSay
   const struct {
     const char* name;
     Configure configure;
+    // Word 83 holds FLUSH CACHE by default (bit 12, with bits 15-14 01b).
     uint16_t sectors_low, sectors_high, command_sets, rotation_rate;
     uint16_t wide[4];
   } cases[] = {
       {"by default, cylinders x heads x sectors", [](sim::DriveConfig&) {},
-       2000 * 16 * 63 & 0xFFFF, 2000 * 16 * 63 >> 16, 0x0000, 0, {0, 0, 0, 0}},
+       2000 * 16 * 63 & 0xFFFF, 2000 * 16 * 63 >> 16, 0x5000, 0, {0, 0, 0, 0}},
       {"a capacity of its own", [](sim::DriveConfig& d) { d.sectors_total = 0x12345678; },
-       0x5678, 0x1234, 0x0000, 0, {0, 0, 0, 0}},
+       0x5678, 0x1234, 0x5000, 0, {0, 0, 0, 0}},
       {"48-bit addresses",
        [](sim::DriveConfig& d) {
          d.has_sectors_total_48 = true;
          d.sectors_total_48 = 0x123456789ABC;
        },
-       2000 * 16 * 63 & 0xFFFF, 2000 * 16 * 63 >> 16, 0x4400, 0, {0x9ABC, 0x5678, 0x1234, 0}},
+       2000 * 16 * 63 & 0xFFFF, 2000 * 16 * 63 >> 16, 0x5400, 0, {0x9ABC, 0x5678, 0x1234, 0}},
       {"the CompactFlash feature set",
        [](sim::DriveConfig& d) { d.compact_flash = sim::CompactFlash::FeatureSet; },
-       2000 * 16 * 63 & 0xFFFF, 2000 * 16 * 63 >> 16, 0x4004, 0, {0, 0, 0, 0}},
+       2000 * 16 * 63 & 0xFFFF, 2000 * 16 * 63 >> 16, 0x5004, 0, {0, 0, 0, 0}},
       {"no rotating media", [](sim::DriveConfig& d) { d.rotation_rate = 1; },
-       2000 * 16 * 63 & 0xFFFF, 2000 * 16 * 63 >> 16, 0x0000, 1, {0, 0, 0, 0}},
+       2000 * 16 * 63 & 0xFFFF, 2000 * 16 * 63 >> 16, 0x5000, 1, {0, 0, 0, 0}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -62,7 +62,7 @@ TEST_F(RunFlowTest, WithoutArgumentsTheUsageWaitsForAnyKey) {
   EXPECT_EQ(row_text(screen(), 21), "Drive 2 on the secondary controller at cyl 969");
   EXPECT_EQ(row_text(screen(), 22), "veldor /I  lists the drives and the args to park them");
   EXPECT_EQ(row_text(screen(), 23), "veldor /A  parks each disk found at its last cylinder");
-  EXPECT_EQ(row_text(screen(), 24), "");
+  EXPECT_EQ(row_text(screen(), 24), "veldor /S  as /A, then spins each parked disk down");
   EXPECT_EQ(row_text(screen(), 25), std::string(26, ' ') + "Press any key to continue...");
   EXPECT_EQ(screen().cursor_column(), 55);
   EXPECT_EQ(screen().cursor_row(), 25);

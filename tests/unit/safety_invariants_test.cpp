@@ -8,6 +8,7 @@
 
 #include "host/runner.h"
 #include "parking/drive_state.h"
+#include "parking/identify_drive.h"
 #include "parking/park_drive.h"
 #include "platform/ata_registers.h"
 #include "platform/platform.h"
@@ -87,15 +88,19 @@ TEST_F(SafetyInvariantsTest, EachSeekNeedsAProbeOfItsController) {
   EXPECT_EQ(catcher.violations().size(), 3U);
 }
 
-// IDENTIFY DEVICE by hand: probe, select the master, read its status.
-void ask_primary_master(bool read_status_first) {
+// A command by hand to the primary master: probe, select, read its status.
+void command_primary_master(uint8_t command, bool read_status_first = true) {
   drive_state.port_base = kPrimaryBase;
   port_out(kPrimaryBase + kRegisterSectorNumber, 0xAA);
   port_out(kPrimaryBase + kRegisterDriveHead, kDriveHeadFixedBits);
   if (read_status_first) {
     port_in(kPrimaryBase + kRegisterStatus);
   }
-  port_out(kPrimaryBase + kRegisterCommand, kCommandIdentify);
+  port_out(kPrimaryBase + kRegisterCommand, command);
+}
+
+void ask_primary_master(bool read_status_first) {
+  command_primary_master(kCommandIdentify, read_status_first);
 }
 
 TEST_F(SafetyInvariantsTest, TheDataRegisterIsReadOnlyForTheDescriptionIdentifyOffers) {
@@ -345,6 +350,127 @@ TEST_F(FaultyRunTest, EachWayAGoodRunEndsIsAnEndingTheChecksLookAt) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.result.ending, c.ending);
     EXPECT_EQ(c.result.exit_status, c.exit_status);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+void select_primary_master() {
+  drive_state.port_base = kPrimaryBase;
+  drive_state.drive_select = 0;
+  drive_state.target_cylinder = 100;
+}
+
+// The primary master asked and then parked, as /S does.
+void describe_and_park() {
+  select_primary_master();
+  identify_drive();
+  select_primary_master();
+  park_drive();
+}
+
+class PowerCommandInvariantsTest : public SimulatedPcTest {};
+
+TEST_F(PowerCommandInvariantsTest, TheyGoOnlyUnderTheSwitchToAParkedDiskWithHeadsOnceEach) {
+  const struct {
+    const char* name;
+    std::function<void(sim::DriveConfig&)> drive;
+    bool allowed;  // the command line is /S alone
+    std::function<void()> accesses;
+    const char* says;  // nullptr: no violation
+  } cases[] = {
+      {"flushed and stopped after the park", [](sim::DriveConfig&) {}, true,
+       [] {
+         describe_and_park();
+         command_primary_master(kCommandFlushCache);
+         command_primary_master(kCommandStandbyImmediate);
+       }, nullptr},
+      {"without /S", [](sim::DriveConfig&) {}, false,
+       [] {
+         describe_and_park();
+         command_primary_master(kCommandStandbyImmediate);
+       }, "out 0x1F7 0xE0: the only commands the program may send are SEEK (0x70) and IDENTIFY"},
+      {"described but not parked", [](sim::DriveConfig&) {}, true,
+       [] {
+         select_primary_master();
+         identify_drive();
+         command_primary_master(kCommandFlushCache);
+       }, "out 0x1F7 0xE7: a power command goes only to a drive that described itself"},
+      {"parked but not described", [](sim::DriveConfig&) {}, true,
+       [] {
+         select_primary_master();
+         park_drive();
+         command_primary_master(kCommandStandbyImmediate);
+       }, "out 0x1F7 0xE0: a power command goes only to a drive that described itself"},
+      {"a SEEK that failed", [](sim::DriveConfig& d) { d.fault = sim::Fault::Error; }, true,
+       [] {
+         describe_and_park();
+         command_primary_master(kCommandStandbyImmediate);
+       }, "out 0x1F7 0xE0: a power command goes only to a drive that described itself"},
+      {"a CompactFlash card", [](sim::DriveConfig& d) { d.command_sets = 0x5004; }, true,
+       [] {
+         describe_and_park();
+         command_primary_master(kCommandFlushCache);
+       }, "out 0x1F7 0xE7: a power command goes only to a drive that described itself"},
+      {"FLUSH CACHE twice", [](sim::DriveConfig&) {}, true,
+       [] {
+         describe_and_park();
+         command_primary_master(kCommandFlushCache);
+         command_primary_master(kCommandFlushCache);
+       }, "out 0x1F7 0xE7: FLUSH CACHE (0xE7) goes at most once to a drive"},
+      {"a command after STANDBY IMMEDIATE", [](sim::DriveConfig&) {}, true,
+       [] {
+         describe_and_park();
+         command_primary_master(kCommandStandbyImmediate);
+         command_primary_master(kCommandIdentify);
+       }, "out 0x1F3 0xAA: nothing is written to a drive after its STANDBY IMMEDIATE (0xE0)"},
+      {"STANDBY IMMEDIATE twice", [](sim::DriveConfig&) {}, true,
+       [] {
+         describe_and_park();
+         command_primary_master(kCommandStandbyImmediate);
+         command_primary_master(kCommandStandbyImmediate);
+       }, "out 0x1F3 0xAA: nothing is written to a drive after its STANDBY IMMEDIATE (0xE0)"},
+      {"the other drive selected after STANDBY IMMEDIATE", [](sim::DriveConfig&) {}, true,
+       [] {
+         describe_and_park();
+         command_primary_master(kCommandStandbyImmediate);
+         port_out(kPrimaryBase + kRegisterDriveHead, kDriveHeadFixedBits | kDriveHeadSlave);
+         port_out(kPrimaryBase + kRegisterSectorNumber, 0xAA);
+       }, nullptr},
+      {"before the drive showed BSY clear", [](sim::DriveConfig&) {}, true,
+       [] {
+         describe_and_park();
+         command_primary_master(kCommandFlushCache, false);
+       }, "out 0x1F7 0xE7: a power command goes only to a drive whose status showed BSY clear"},
+      {"to the slave, parked only as the master", [](sim::DriveConfig&) {}, true,
+       [] {
+         describe_and_park();
+         port_out(kPrimaryBase + kRegisterSectorNumber, 0xAA);
+         port_out(kPrimaryBase + kRegisterDriveHead, kDriveHeadFixedBits | kDriveHeadSlave);
+         port_in(kPrimaryBase + kRegisterStatus);
+         port_out(kPrimaryBase + kRegisterCommand, kCommandStandbyImmediate);
+       }, "out 0x1F7 0xE0: a power command goes only to a drive that described itself"},
+  };
+  for (const auto& c : cases) {
+    sim::MachineConfig machine = sim::default_machine();
+    c.drive(machine.primary.master);
+    boot(machine);
+    if (c.allowed) {
+      pc().safety().allow_power_commands();
+    }
+    const ViolationCatcher catcher;
+    c.accesses();
+    if (c.says == nullptr) {
+      EXPECT_TRUE(catcher.violations().empty()) << c.name << ": " << catcher.violations()[0];
+      continue;
+    }
+    // The first access that breaks the rule is named; the PC of these tests
+    // lets the accesses after it go on.
+    ASSERT_FALSE(catcher.violations().empty()) << c.name;
+    EXPECT_TRUE(mentions(catcher.violations()[0], c.says)) << c.name << ": "
+                                                           << catcher.violations()[0];
   }
 }
 
