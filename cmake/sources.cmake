@@ -20,6 +20,7 @@ set(VELDOR_CORE_SOURCES
   ${VELDOR_SOURCE_ROOT}/screens/closing_screen.cpp
   ${VELDOR_SOURCE_ROOT}/screens/status_screen.cpp
   ${VELDOR_SOURCE_ROOT}/parking/bios_disk_table.cpp
+  ${VELDOR_SOURCE_ROOT}/parking/bios_wait.cpp
   ${VELDOR_SOURCE_ROOT}/parking/check_result.cpp
   ${VELDOR_SOURCE_ROOT}/parking/drive_command.cpp
   ${VELDOR_SOURCE_ROOT}/parking/drive_description.cpp

@@ -5,23 +5,23 @@
 #include "platform/ata_registers.h"
 #include "platform/platform.h"
 
-uint16_t check_result() {
+bool check_result() {
   if (drive_state.error_code != kErrorNone) {
-    return 1;
+    return false;
   }
   const uint8_t status = drive_state.last_status;
   if ((status & kStatusDriveFault) != 0) {
     drive_state.error_code = kErrorDriveFault;
-    return 1;
+    return false;
   }
   if ((status & kStatusSeekComplete) == 0) {
     drive_state.error_code = kErrorNoSeekComplete;
-    return 1;
+    return false;
   }
   if ((status & kStatusError) != 0) {
     drive_state.error_code = port_in(drive_state.port_base + kRegisterError);
-    return 1;
+    return false;
   }
   drive_state.error_code = kErrorNone;
-  return 0;
+  return true;
 }

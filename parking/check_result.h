@@ -1,7 +1,5 @@
 #pragma once
 
-#include <stdint.h>
-
-// 0 when the drive reported the seek done without error, 1 otherwise with the
-// cause in error_code.
-uint16_t check_result();
+// Whether the drive reported the seek done without error; when not, the
+// cause is in error_code.
+bool check_result();

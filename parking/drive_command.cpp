@@ -8,7 +8,7 @@
 #include "platform/platform.h"
 
 uint8_t send_command(uint8_t command) {
-  if (probe_controller() == 0) {
+  if (!probe_controller()) {
     return kPlaceNoController;
   }
   write_drive_select();

@@ -79,10 +79,10 @@ void report_left_out() {
   console_print(kNotParked);
 }
 
-uint16_t park_drive() {
-  if (probe_controller() == 0) {
+bool park_drive() {
+  if (!probe_controller()) {
     report_missing_controller();
-    return kControllerMissing;
+    return false;
   }
   drive_state.error_code = kErrorNone;
   drive_state.head_number = 0;
@@ -92,11 +92,13 @@ uint16_t park_drive() {
   write_task_file();
   port_out(drive_state.port_base + kRegisterCommand, kCommandSeek);
   drive_state.last_status = 0;
+  // A time-out of the seek wait also leaves its code in error_code, which
+  // check_result goes by: the wait's own result adds nothing.
   wait_seek_complete();
-  if (check_result() != 0) {
+  if (!check_result()) {
     report_seek_failure();
   } else {
     verify_cylinder();
   }
-  return kControllerAnswered;
+  return true;
 }

@@ -17,6 +17,6 @@ bool echoes(uint8_t value) {
 
 }  // namespace
 
-uint16_t probe_controller() {
-  return echoes(kEchoFirst) && echoes(kEchoSecond) ? 1 : 0;
+bool probe_controller() {
+  return echoes(kEchoFirst) && echoes(kEchoSecond);
 }

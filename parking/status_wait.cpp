@@ -1,5 +1,6 @@
 #include "parking/status_wait.h"
 
+#include "parking/bios_wait.h"
 #include "parking/drive_state.h"
 #include "parking/error_codes.h"
 #include "platform/ata_registers.h"
@@ -7,7 +8,6 @@
 
 namespace {
 
-constexpr uint32_t kPauseMicroseconds = 819;
 constexpr uint16_t kRetriesMax = 32767;
 constexpr uint16_t kSeekPassesEnd = 3000;
 constexpr uint16_t kSeekPassesWithoutPause = 2000;
@@ -30,15 +30,16 @@ void short_pause() {
 
 }  // namespace
 
-// The counter runs up from `count` to its wrap at 2^32, so one poll reads the
-// status at most 1 + (2^32 - count) times, and once for count 0.
-void poll_status(uint32_t count) {
+// The counter runs up from `counter_start` to its wrap at 2^32, so one poll
+// reads the status at most 1 + (2^32 - counter_start) times, and once for a
+// start of 0.
+void poll_status(uint32_t counter_start) {
   uint8_t status = read_status();
   if (!is_busy(status)) {
     drive_state.last_status = status;
     return;
   }
-  uint32_t counter = count;
+  uint32_t counter = counter_start;
   while (counter != 0 && is_busy(status)) {
     status = read_status();
     ++counter;
@@ -51,17 +52,11 @@ void poll_status(uint32_t count) {
 }
 
 // Retries happen only while last_status still holds its load value 0x80.
-void wait_not_busy(uint32_t count) {
+void wait_not_busy(uint32_t counter_start) {
   poll_status(1);
   for (uint16_t retry = 1; is_busy(drive_state.last_status) && retry <= kRetriesMax;
        ++retry) {
-    poll_status(count);
-  }
-}
-
-void bios_wait(int16_t pauses) {
-  for (int16_t pause = 0; pause < pauses; ++pause) {
-    bios_wait_us(kPauseMicroseconds);
+    poll_status(counter_start);
   }
 }
 

@@ -3,9 +3,12 @@
 
 #include <stdint.h>
 
-void poll_status(uint32_t count);
-void wait_not_busy(uint32_t count);
-void bios_wait(int16_t pauses);
+// The read counter starts at `counter_start` and runs up to its wrap at
+// 2^32: the larger the start, the fewer the reads of one poll.
+void poll_status(uint32_t counter_start);
+void wait_not_busy(uint32_t counter_start);
+// 0 when the drive showed seek complete, 1 (and error_code 7) when the
+// passes ran out.
 uint16_t wait_seek_complete();
 
 // Passes of one poll of the status (at most 1,025 reads) and one BIOS pause

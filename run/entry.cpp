@@ -51,7 +51,8 @@ bool handle_arguments(int argument_count, char** arguments) {
     }
     drive_state.target_cylinder = cylinder;
     const uint8_t failures = failure_count;
-    if (park_drive() == kControllerMissing) {
+    const bool controller_answered = park_drive();
+    if (!controller_answered) {
       // The status screen stays up with the message; the cursor shape goes
       // back so that the user is not left at the prompt without a cursor.
       restore_cursor();
@@ -150,11 +151,11 @@ int veldor_main(int argument_count, char** arguments) {
   hide_cursor();
   choose_video_target();
   console_clear();
-  show_image(kStatusScreenImage);
+  show_image(kStatusScreenPicture);
   console_goto(1, kMessageLineRow);
   const uint8_t status =
       parks ? parking_path(argument_count, arguments, command == kCommandSpinDown) : usage_path();
-  show_image(kClosingScreenImage);
+  show_image(kClosingScreenPicture);
   console_goto(1, kPromptRow);
   return status;
 }

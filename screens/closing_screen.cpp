@@ -66,8 +66,8 @@ constexpr Row panel_line(const char* words, uint8_t last_white) {
   return wide_panel(interior);
 }
 
-constexpr Screen closing_screen_layout() {
-  return Screen{{
+constexpr ScreenLayout closing_screen_layout() {
+  return ScreenLayout{{
       blank_row(kSurround),                                          // 1
       pillar_tops_row(kSurround),                                    // 2
       tab_top_row(kSurround),                                        // 3
@@ -114,5 +114,5 @@ constexpr ScreenImage kDrawnOver = paint(status_screen::layout());
 
 }  // namespace
 
-constexpr ScreenPicture kClosingScreenImage = {
-    PackedScreen<kPaintedClosingScreen, &kDrawnOver>::bytes, &kStatusScreenImage};
+constexpr ScreenPicture kClosingScreenPicture = {
+    PackedScreen<kPaintedClosingScreen, &kDrawnOver>::bytes, &kStatusScreenPicture};

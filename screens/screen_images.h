@@ -27,5 +27,5 @@ struct ScreenPicture {
   const ScreenPicture* drawn_over;  // nullptr when it stands alone
 };
 
-extern const ScreenPicture kStatusScreenImage;
-extern const ScreenPicture kClosingScreenImage;
+extern const ScreenPicture kStatusScreenPicture;
+extern const ScreenPicture kClosingScreenPicture;

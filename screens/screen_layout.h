@@ -33,7 +33,7 @@ struct Row {
   uint8_t count;
 };
 
-struct Screen {
+struct ScreenLayout {
   Row rows[kScreenRows];
 };
 
@@ -150,7 +150,7 @@ constexpr void paint_row(const Row& layout, uint8_t* cells) {
   }
 }
 
-constexpr ScreenImage paint(const Screen& screen) {
+constexpr ScreenImage paint(const ScreenLayout& screen) {
   ScreenImage image{};
   for (uint16_t index = 0; index < kScreenRows; ++index) {
     paint_row(screen.rows[index], image.bytes + index * kScreenColumns * 2);

@@ -5,5 +5,5 @@
 #include "screens/status_screen_layout.h"
 
 constexpr ScreenImage kPaintedStatusScreen = paint(status_screen::layout());
-constexpr ScreenPicture kStatusScreenImage = {
+constexpr ScreenPicture kStatusScreenPicture = {
     PackedScreen<kPaintedStatusScreen>::bytes, nullptr};

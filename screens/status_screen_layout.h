@@ -91,8 +91,8 @@ constexpr Row key_prompt_row() {
              blank(75, 80, kYellowOnRed));
 }
 
-constexpr Screen layout() {
-  return Screen{{
+constexpr ScreenLayout layout() {
+  return ScreenLayout{{
       blank_row(kSurround),                                      // 1
       pillar_tops_row(kSurround),                                // 2
       tab_top_row(kSurround),                                    // 3
@@ -122,7 +122,7 @@ constexpr Screen layout() {
 }
 
 // Whether the run that holds `column` of `row` is a number field's "0" there.
-constexpr bool holds_number_field(const Screen& screen, int16_t column, int16_t row) {
+constexpr bool holds_number_field(const ScreenLayout& screen, int16_t column, int16_t row) {
   const Row& cells = screen.rows[row - 1];
   for (uint8_t i = 0; i < cells.count; ++i) {
     const Run& run = cells.runs[i];

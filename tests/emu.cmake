@@ -9,10 +9,10 @@ set(VELDOR_EMU_SOURCE ${CMAKE_CURRENT_LIST_DIR}/emu)
 set(VELDOR_EMU_WORK ${CMAKE_BINARY_DIR}/emu)
 
 foreach(emulator qemu bochs)
-  add_test(NAME emu_equipment_${emulator}
+  add_test(NAME emu.equipment.${emulator}
     COMMAND ${Python3_EXECUTABLE} ${VELDOR_EMU_SOURCE}/equipment_test.py
             --emulator ${emulator} --workdir ${VELDOR_EMU_WORK}/equipment-${emulator})
-  set_tests_properties(emu_equipment_${emulator} PROPERTIES
+  set_tests_properties(emu.equipment.${emulator} PROPERTIES
     SKIP_RETURN_CODE 77 TIMEOUT 300 LABELS emu)
 endforeach()
 
@@ -25,14 +25,14 @@ function(veldor_emu_cases script program_option program work)
     COMMAND_ERROR_IS_FATAL ANY)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${VELDOR_EMU_SOURCE}/${script})
   foreach(case ${cases})
-    add_test(NAME emu_${case}
+    add_test(NAME emu.${case}
       COMMAND ${Python3_EXECUTABLE} ${VELDOR_EMU_SOURCE}/${script}
               ${program_option} ${program}
               --veldor-sim $<TARGET_FILE:veldor-sim>
               --machines ${PROJECT_SOURCE_DIR}/machines
               --workdir ${VELDOR_EMU_WORK}/${work}
               ${case})
-    set_tests_properties(emu_${case} PROPERTIES
+    set_tests_properties(emu.${case} PROPERTIES
       SKIP_RETURN_CODE 77 TIMEOUT 300 LABELS emu)
   endforeach()
 endfunction()

@@ -13,7 +13,7 @@ namespace {
 
 class DriveModelTest : public SimulatedPcTest {
  protected:
-  uint16_t park_primary_master(int16_t cylinder) {
+  bool park_primary_master(int16_t cylinder) {
     select(kPrimaryBase, 0, cylinder);
     return park_drive();
   }

@@ -51,7 +51,7 @@ TEST_F(LongPollTest, ABusyTimeOutDuringTheSeekFailsThePark) {
   machine.primary.master.busy_reads = kTwoToThe32;
   boot(machine);
   select(kPrimaryBase, 0, 1024);
-  EXPECT_EQ(park_drive(), kControllerAnswered);
+  EXPECT_TRUE(park_drive());
   EXPECT_EQ(drive_state.error_code, kErrorBusyTimeout);
   EXPECT_EQ(failure_count, 1);
   EXPECT_EQ(text_at(screen(), 16, 11, 23), "SEEK ERROR! NOT PARKED!");

@@ -30,11 +30,11 @@ class ParkDriveTest : public SimulatedPcTest {
     configure(machine);
     boot(machine);
     choose_video_target();
-    show_image(kStatusScreenImage);
+    show_image(kStatusScreenPicture);
     console_goto(1, 25);
   }
 
-  uint16_t park(uint16_t base, uint8_t drive_select, int16_t cylinder) {
+  bool park(uint16_t base, uint8_t drive_select, int16_t cylinder) {
     select(base, drive_select, cylinder);
     return park_drive();
   }
@@ -49,7 +49,7 @@ class ParkDriveTest : public SimulatedPcTest {
 };
 
 TEST_F(ParkDriveTest, AnIdleHealthyDriveTakesSeventeenPortAccesses) {
-  EXPECT_EQ(park(kPrimaryBase, 1, 1024), kControllerAnswered);
+  EXPECT_TRUE(park(kPrimaryBase, 1, 1024));
   EXPECT_EQ(trace(), (Lines{
       "out 0x1F3 0xAA", "in 0x1F3 0xAA", "out 0x1F3 0x55", "in 0x1F3 0x55",
       "in 0x1F7 0x50",  "out 0x1F1 0x00", "out 0x1F2 0x01", "out 0x1F3 0x01",
@@ -284,7 +284,7 @@ TEST_F(ParkDriveTest, AMissingControllerIsReportedAfterTheProbeAlone) {
   };
   for (const auto& c : cases) {
     boot_with([&](sim::MachineConfig& m) { m.secondary.bus = c.bus; });
-    EXPECT_EQ(park(kSecondaryBase, 1, 969), kControllerMissing) << c.name;
+    EXPECT_FALSE(park(kSecondaryBase, 1, 969)) << c.name;
     EXPECT_EQ(trace(), c.probe) << c.name;
     EXPECT_EQ(text_at(screen(), 45, 14, 21), "Controller not found!") << c.name;
     EXPECT_EQ(screen().cursor_column(), 66) << c.name;
@@ -292,7 +292,7 @@ TEST_F(ParkDriveTest, AMissingControllerIsReportedAfterTheProbeAlone) {
     EXPECT_EQ(failure_count, 0) << c.name;
   }
   boot_with([](sim::MachineConfig& m) { m.primary.bus = sim::Bus::Absent; });
-  EXPECT_EQ(park(kPrimaryBase, 0, 615), kControllerMissing);
+  EXPECT_FALSE(park(kPrimaryBase, 0, 615));
   EXPECT_EQ(text_at(screen(), 17, 14, 21), "Controller not found!");
 }
 

@@ -68,10 +68,10 @@ class ShowImageTest : public SimulatedPcTest {
 
 TEST_F(ShowImageTest, StoresThePaintedPictureByteAfterByte) {
   const ShownPicture cases[] = {
-      {"status, colour", kStatusScreenImage, kPaintedStatusScreen, 3, 0xB800},
-      {"closing, colour", kClosingScreenImage, kPaintedClosingScreen, 3, 0xB800},
-      {"status, monochrome", kStatusScreenImage, kPaintedStatusScreen, 7, 0xB000},
-      {"closing, monochrome", kClosingScreenImage, kPaintedClosingScreen, 7, 0xB000},
+      {"status, colour", kStatusScreenPicture, kPaintedStatusScreen, 3, 0xB800},
+      {"closing, colour", kClosingScreenPicture, kPaintedClosingScreen, 3, 0xB800},
+      {"status, monochrome", kStatusScreenPicture, kPaintedStatusScreen, 7, 0xB000},
+      {"closing, monochrome", kClosingScreenPicture, kPaintedClosingScreen, 7, 0xB000},
   };
   for (const ShownPicture& shown : cases) {
     SCOPED_TRACE(shown.name);
@@ -85,8 +85,8 @@ TEST_F(ShowImageTest, StoresThePaintedPictureByteAfterByte) {
 // status screen, and must come out whole whatever was shown before it.
 TEST_F(ShowImageTest, EachPictureStandsAloneAfterTheOther) {
   boot_in_mode(3);
-  const ShownPicture status = {"status", kStatusScreenImage, kPaintedStatusScreen, 3, 0xB800};
-  const ShownPicture closing = {"closing", kClosingScreenImage, kPaintedClosingScreen, 3, 0xB800};
+  const ShownPicture status = {"status", kStatusScreenPicture, kPaintedStatusScreen, 3, 0xB800};
+  const ShownPicture closing = {"closing", kClosingScreenPicture, kPaintedClosingScreen, 3, 0xB800};
   for (const ShownPicture* shown : {&closing, &status, &closing, &status}) {
     SCOPED_TRACE(shown->name);
     expect_stored_in_order(*shown);
@@ -288,8 +288,8 @@ TEST(PicturePacker, TheProgramsPicturesPackToTheirKnownSizes) {
     uint16_t packed_size;
   };
   const Known pictures[] = {
-      {"status screen", kPaintedStatusScreen, nullptr, kStatusScreenImage, 478},
-      {"closing screen", kPaintedClosingScreen, &kPaintedStatusScreen, kClosingScreenImage, 549},
+      {"status screen", kPaintedStatusScreen, nullptr, kStatusScreenPicture, 478},
+      {"closing screen", kPaintedClosingScreen, &kPaintedStatusScreen, kClosingScreenPicture, 549},
   };
   for (const Known& picture : pictures) {
     SCOPED_TRACE(picture.name);

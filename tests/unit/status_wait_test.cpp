@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "parking/error_codes.h"
+#include "parking/bios_wait.h"
 #include "parking/status_wait.h"
 #include "parking/task_file.h"
 #include "platform/ata_registers.h"

@@ -58,19 +58,19 @@ TEST_F(TaskFileTest, CheckResultClassifiesTheLastStatus) {
     uint8_t status;
     uint16_t error_before;
     uint8_t error_register;
-    uint16_t result;
+    bool seek_done;
     uint16_t error_after;
     const char* error_read;  // the trace's line for the error register, if read
   } cases[] = {
-      {0x50, 0, 0x10, 0, kErrorNone, nullptr},
-      {0x90, 0, 0x10, 0, kErrorNone, nullptr},  // BSY and DSC: BSY is not looked at
-      {0x71, 0, 0x10, 1, kErrorDriveFault, nullptr},  // DF before ERR
-      {0x41, 0, 0x10, 1, kErrorNoSeekComplete, nullptr},  // no DSC before ERR
-      {0x40, 0, 0x10, 1, kErrorNoSeekComplete, nullptr},
-      {0x51, 0, 0x10, 1, 0x10, "in 0x171 0x10"},
-      {0x51, 0, 0x00, 1, 0, "in 0x171 0x00"},  // ERR with an error register of 0 still fails
-      {0x50, kErrorBusyTimeout, 0x10, 1, kErrorBusyTimeout, nullptr},
-      {0x51, kErrorSeekTimeout, 0x10, 1, kErrorSeekTimeout, nullptr},
+      {0x50, 0, 0x10, true, kErrorNone, nullptr},
+      {0x90, 0, 0x10, true, kErrorNone, nullptr},  // BSY and DSC: BSY is not looked at
+      {0x71, 0, 0x10, false, kErrorDriveFault, nullptr},  // DF before ERR
+      {0x41, 0, 0x10, false, kErrorNoSeekComplete, nullptr},  // no DSC before ERR
+      {0x40, 0, 0x10, false, kErrorNoSeekComplete, nullptr},
+      {0x51, 0, 0x10, false, 0x10, "in 0x171 0x10"},
+      {0x51, 0, 0x00, false, 0, "in 0x171 0x00"},  // ERR with an error register of 0 still fails
+      {0x50, kErrorBusyTimeout, 0x10, false, kErrorBusyTimeout, nullptr},
+      {0x51, kErrorSeekTimeout, 0x10, false, kErrorSeekTimeout, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << "status " << int{c.status} << ", error "
@@ -85,7 +85,7 @@ TEST_F(TaskFileTest, CheckResultClassifiesTheLastStatus) {
     pc().trace().clear();
     drive_state.last_status = c.status;
     drive_state.error_code = c.error_before;
-    EXPECT_EQ(check_result(), c.result);
+    EXPECT_EQ(check_result(), c.seek_done);
     EXPECT_EQ(drive_state.error_code, c.error_after);
     EXPECT_EQ(trace(), c.error_read != nullptr ? Lines{c.error_read} : Lines{});
   }
