@@ -15,6 +15,7 @@ std::optional<std::string>* option_slot(Options& options, const std::string& nam
   if (name == "--type-during-poll") return &options.type_during_poll;
   if (name == "--tail") return &options.tail;
   if (name == "--redirect") return &options.redirect_file;
+  if (name == "--dump-output") return &options.output_dump_file;
   if (name == "--dump-screen") return &options.screen_dump_file;
   if (name == "--dump-state") return &options.state_dump_file;
   if (name == "--trace") return &options.trace_file;
@@ -58,6 +59,9 @@ constexpr char kHelpOptions[] =
     "                        veldor-sim --tail 'p11024 \"s2969\"'\n"
     "  --redirect FILE     the program's standard output to FILE, as '> FILE'\n"
     "                        veldor-sim --redirect out.txt p11024\n"
+    "  --dump-output FILE  every byte the program wrote to standard output, to the\n"
+    "                      screen or, with --redirect, to the file\n"
+    "                        veldor-sim --keys '\\r' --dump-output out.txt p11024\n"
     "  --dump-screen FILE  the 4000 bytes of the final displayed page\n"
     "                        veldor-sim --keys '\\r' --dump-screen screen.bin p11024\n"
     "  --dump-state FILE   exit status, ending, cursor, video and counts as JSON\n"

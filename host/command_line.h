@@ -15,6 +15,7 @@ struct Options {
   std::optional<std::string> type_during_poll;
   std::optional<std::string> tail;  // a raw DOS command tail
   std::optional<std::string> redirect_file;
+  std::optional<std::string> output_dump_file;  // every byte written to standard output
   std::optional<std::string> screen_dump_file;
   std::optional<std::string> state_dump_file;
   std::optional<std::string> trace_file;

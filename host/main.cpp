@@ -178,6 +178,9 @@ bool leave_results(sim::Pc& pc, const RunResult& result, const Options& options,
   if (options.redirect_file) {
     attempt([&] { write_bytes(pc.redirected_text(), *options.redirect_file); });
   }
+  if (options.output_dump_file) {
+    attempt([&] { write_bytes(pc.handle1_text(), *options.output_dump_file); });
+  }
   if (options.screen_dump_file) {
     attempt([&] { write_screen_dump(pc.screen(), *options.screen_dump_file); });
   }
@@ -197,7 +200,8 @@ bool leave_results(sim::Pc& pc, const RunResult& result, const Options& options,
 std::vector<OutputFile> output_files(const Options& options) {
   std::vector<OutputFile> files;
   const std::pair<const char*, const std::optional<std::string>*> asked[] = {
-      {"--redirect", &options.redirect_file},   {"--dump-screen", &options.screen_dump_file},
+      {"--redirect", &options.redirect_file},   {"--dump-output", &options.output_dump_file},
+      {"--dump-screen", &options.screen_dump_file},
       {"--dump-state", &options.state_dump_file}, {"--trace", &options.trace_file},
       {"--png", &options.png_file}};
   for (const auto& [option, path] : asked) {

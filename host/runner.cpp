@@ -54,7 +54,7 @@ RunResult enter(sim::Pc& pc, int argument_count, char** arguments) {
     check_processor(pc);
     const int status = veldor_main(argument_count, arguments);
     // Returning from the entry ends the program as program_exit does.
-    standard_output_flush();
+    standard_output_close();
     pc.exit_status = status;
     result.ending = sim::Unwind::None;
   } else {
@@ -77,7 +77,7 @@ void load_program(sim::Pc& pc) {
   pc.safety().start_program(&drive_state.port_base, true);
   pc.exit_status = -1;
   pc.screen().take_console_attribute();
-  standard_output_start(!pc.output_redirected());
+  standard_output_start(pc.handle1_device_information());
 }
 
 RunResult run_program(sim::Pc& pc, const std::vector<std::string>& arguments) {

@@ -17,28 +17,28 @@ bool on_primary() { return drive_state.port_base == kPrimaryBase; }
 bool on_drive_1() { return drive_state.drive_select == 0; }
 
 void report_missing_controller() {
-  console_goto(on_primary() ? kNotFoundColumnPrimary : kNotFoundColumnSecondary,
+  start_report(on_primary() ? kNotFoundColumnPrimary : kNotFoundColumnSecondary,
                kNotFoundRow);
   console_print("Controller not found!");
 }
 
 void goto_failure_line() {
-  console_goto(on_primary() ? kFailureColumnPrimary : kFailureColumnSecondary,
+  start_report(on_primary() ? kFailureColumnPrimary : kFailureColumnSecondary,
                on_drive_1() ? kFailureRowDrive1 : kFailureRowDrive2);
 }
 
 void print_detail_message() {
   switch (drive_state.error_code) {
     case kErrorAbortedCommand:
-      console_goto(kAbortedDetailColumn, kMessageLineRow);
+      start_report(kAbortedDetailColumn, kMessageLineRow);
       console_print("Aborted command - check port or drive info.");
       break;
     case kErrorTrackZeroNotFound:
-      console_goto(kNoSeekCompleteDetailColumn, kMessageLineRow);
+      start_report(kNoSeekCompleteDetailColumn, kMessageLineRow);
       console_print("No Seek Complete");
       break;
     case kErrorIdNotFound:
-      console_goto(kInvalidCylinderDetailColumn, kMessageLineRow);
+      start_report(kInvalidCylinderDetailColumn, kMessageLineRow);
       console_print("Invalid Cylinder try a lower cylinder number");
       break;
     default:
@@ -61,7 +61,7 @@ void verify_cylinder() {
   const uint8_t low = port_in(drive_state.port_base + kRegisterCylinderLow);
   const uint16_t read_back = static_cast<uint16_t>(high << 8 | low);
   if (read_back == static_cast<uint16_t>(drive_state.target_cylinder)) {
-    console_goto(on_primary() ? kCylinderColumnPrimary : kCylinderColumnSecondary,
+    start_report(on_primary() ? kCylinderColumnPrimary : kCylinderColumnSecondary,
                  on_drive_1() ? kCylinderRowDrive1 : kCylinderRowDrive2);
     console_print("%d", static_cast<int16_t>(read_back));
     return;

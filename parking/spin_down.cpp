@@ -80,6 +80,8 @@ uint8_t spin_down_drive(uint8_t commands, const char* name) {
   const bool primary = drive_state.port_base == kPrimaryBase;
   console_goto(kSpinDownColumnPrimary + (primary ? 0 : kSpinDownColumnStep),
                kSpinDownRowDrive1 + drive_state.drive_select);
+  // Its line names the drive already; in a log it has a line of its own.
+  console_new_log_line();
   console_print(kOutcomeLines[outcome], name, command_name, drive_state.last_status,
                 drive_state.error_code);
   return outcome;

@@ -19,6 +19,10 @@ uint8_t console_text_mode();
 void console_print(const char* format, ...);
 int32_t parse_decimal(const char* text);
 [[noreturn]] void program_exit(uint8_t status);
+// When standard output is not the console (a file: "> PARK.LOG"), ends the
+// line written so far, if it holds text, and gives true: the next message
+// is on a line of its own. On the console it does nothing and gives false.
+bool console_new_log_line();
 
 // BIOS.
 void bios_get_cursor_shape(uint8_t* start_line, uint8_t* end_line);

@@ -1,10 +1,13 @@
 #include "platform/standard_output.h"
 
+#include "platform/platform.h"
+
 namespace {
 
 char buffer[kStandardOutputBufferSize];
 uint16_t buffered = 0;
-bool to_character_device = true;
+uint16_t device = kDeviceConsole;  // DOS's device information word
+bool line_open = false;  // text written since the last line break
 
 void put_raw(char character) {
   if (buffered == kStandardOutputBufferSize) {
@@ -15,9 +18,10 @@ void put_raw(char character) {
 
 }  // namespace
 
-void standard_output_start(bool is_character_device) {
-  to_character_device = is_character_device;
+void standard_output_start(uint16_t device_information) {
+  device = device_information;
   buffered = 0;
+  line_open = false;
 }
 
 void standard_output_put(char character) {
@@ -25,10 +29,11 @@ void standard_output_put(char character) {
     put_raw('\r');
   }
   put_raw(character);
+  line_open = character != '\n';
 }
 
 void standard_output_end_of_print() {
-  if (to_character_device) {
+  if ((device & kDeviceIsCharacterDevice) != 0) {
     standard_output_flush();
   }
 }
@@ -38,4 +43,17 @@ void standard_output_flush() {
     handle1_write(buffer, buffered);
     buffered = 0;
   }
+}
+
+bool console_new_log_line() {
+  const bool to_log = (device & kDeviceConsole) != kDeviceConsole;
+  if (to_log && line_open) {
+    standard_output_put('\n');
+  }
+  return to_log;
+}
+
+void standard_output_close() {
+  console_new_log_line();
+  standard_output_flush();
 }

@@ -1,18 +1,30 @@
 // Standard output on DOS handle 1, shared by every target. Each "\n" goes out
-// as CR LF. On a character device (the console) every console_print call puts
-// out all its text before it returns; on a file the text collects in a
-// 512-byte buffer that is written out when full and at program exit.
+// as CR LF. On a character device every console_print call puts out all its
+// text before it returns; on a file the text collects in a 512-byte buffer
+// that is written out when full and at program exit.
+//
+// Output that does not go to the console (a file, or a device such as NUL
+// or PRN) is a log: there the program asks for a line of its own for each
+// message (console_new_log_line), and the last line is ended at exit.
 #pragma once
 
 #include <stdint.h>
 
 constexpr uint16_t kStandardOutputBufferSize = 512;
 
-void standard_output_start(bool is_character_device);
+// DOS's device information word for handle 1 (INT 21h AX=4400h, in DX).
+constexpr uint16_t kDeviceIsCharacterDevice = 0x80;
+constexpr uint16_t kDeviceIsConsoleOutput = 0x02;
+// What the start-up takes when DOS does not answer: the console.
+constexpr uint16_t kDeviceConsole = kDeviceIsCharacterDevice | kDeviceIsConsoleOutput;
+
+void standard_output_start(uint16_t device_information);
 void standard_output_put(char character);
 // Called at the end of every console_print: the console gets its text now.
 void standard_output_end_of_print();
 void standard_output_flush();
+// At program exit: ends a log's last line, then flushes.
+void standard_output_close();
 
 // Provided by each target: writes the bytes to handle 1 as they stand.
 void handle1_write(const char* bytes, uint16_t count);

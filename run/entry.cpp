@@ -30,6 +30,7 @@ constexpr uint16_t kArgumentLengthMax = kArgumentBufferSize - 1;
 // An argument too long for the buffer is refused whole, never cut: a cut
 // argument could park a drive at the wrong cylinder.
 void report_invalid_argument(const char* argument) {
+  console_new_log_line();
   console_print("invalid argument %s \n", argument);
 }
 
@@ -69,6 +70,7 @@ void give_verdict() {
   if (failure_count != 0) {
     clear_message_line();
     console_goto(kVerdictColumn, kMessageLineRow);
+    console_new_log_line();
     console_print("ALL DRIVES WERE NOT PARKED!!!");
   }
 }

@@ -12,17 +12,18 @@ constexpr uint8_t kDeviceInformation = 0x44;
 constexpr uint8_t kGetInformation = 0x00;
 constexpr uint8_t kExit = 0x4C;
 constexpr uint16_t kStandardOutput = 1;
-constexpr uint16_t kIsCharacterDevice = 0x80;
 
 }  // namespace
 
-bool handle1_is_character_device() {
+uint16_t handle1_device_information() {
   Registers& r = interrupt_registers;
   r.ax = register_pair(kDeviceInformation, kGetInformation);
   r.bx = kStandardOutput;
+  // A DOS that refuses the call leaves DX as it was: then the output stays
+  // unbuffered and as on the console, with nothing held back or added.
+  r.dx = kDeviceConsole;
   call_dos_services();
-  // Should DOS not answer, the output stays unbuffered: nothing is held back.
-  return r.carry || (r.dx & kIsCharacterDevice) != 0;
+  return r.dx;
 }
 
 void handle1_write(const char* bytes, uint16_t count) {
@@ -44,7 +45,7 @@ uint8_t console_read_key() {
 }
 
 void program_exit(uint8_t status) {
-  standard_output_flush();
+  standard_output_close();
   Registers& r = interrupt_registers;
   r.ax = register_pair(kExit, status);
   call_dos_services();

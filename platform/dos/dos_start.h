@@ -2,8 +2,11 @@
 // code runs.
 #pragma once
 
+#include <stdint.h>
+
 // Takes the text mode, the column count and the console text attribute from
 // the BIOS.
 void console_start();
-// Whether handle 1 is a character device (the console) rather than a file.
-bool handle1_is_character_device();
+// DOS's device information word for handle 1 (standard_output.h), or that
+// of the console when DOS does not answer.
+uint16_t handle1_device_information();

@@ -25,7 +25,7 @@ extern "C" [[noreturn]] void dos_start() {
   split_command_tail(psp_command_tail, psp_command_tail_length, program_path,
                      &argument_vector);
   console_start();
-  standard_output_start(handle1_is_character_device());
+  standard_output_start(handle1_device_information());
   const int status = veldor_main(argument_vector.count, argument_vector.entries);
   program_exit(static_cast<uint8_t>(status));
 }

@@ -127,7 +127,12 @@ class Pc {
   size_t keys_in_buffer() const { return keyboard_buffer_.size(); }
 
   // Standard output: the console, or a file as with "> FILE" under DOS.
+  // handle1_device_information() is what DOS answers for handle 1 (INT 21h
+  // AX=4400h, DX): the console 80D3h, or a file on drive C: 0002h.
   void redirect_output() { redirected_ = true; }
+  uint16_t handle1_device_information() const {
+    return redirected_ ? kFileOnDriveC : kConsoleDevice;
+  }
   bool output_redirected() const { return redirected_; }
   const std::string& redirected_text() const { return redirected_text_; }
   // Everything written to handle 1, redirected or not.
@@ -150,6 +155,8 @@ class Pc {
   bool interrupted() const { return interrupted_.load(std::memory_order_relaxed); }
 
  private:
+  static constexpr uint16_t kConsoleDevice = 0x80D3;
+  static constexpr uint16_t kFileOnDriveC = 0x0002;
   static constexpr uint8_t kFloatingBus = 0xFF;
   static constexpr uint16_t kFloatingWord = 0xFFFF;
 

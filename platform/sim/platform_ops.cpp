@@ -18,7 +18,7 @@ uint8_t console_read_key() { return pc().read_key(); }
 uint8_t console_text_mode() { return pc().screen().mode(); }
 
 void program_exit(uint8_t status) {
-  standard_output_flush();
+  standard_output_close();
   pc().exit_status = status;
   pc().unwind(sim::Unwind::ProgramExit);
 }

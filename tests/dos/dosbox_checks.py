@@ -260,7 +260,8 @@ def key_wait(keys_read: int, blanked_at: Optional[int]) -> Callable[[Run, str], 
 
 
 def redirected_usage(run: Run, notice: str) -> None:
-    run.expect(run.output == usage_output(notice),
+    # A file's last line is ended when the program ends.
+    run.expect(run.output == usage_output(notice) + b"\r\n",
                f"standard output {run.output!r}, expected the usage text with CR LF")
     run.expect(len(run.keys) == 1, f"{len(run.keys)} key waits, expected 1")
     if run.keys:
@@ -271,7 +272,8 @@ def redirected_usage(run: Run, notice: str) -> None:
 
 
 def redirected_missing_controller(run: Run, notice: str) -> None:
-    run.expect(run.output == NOT_FOUND.encode(), f"standard output {run.output!r}")
+    # In a file the message has a line of its own, which names the place.
+    run.expect(run.output == b"p1 " + NOT_FOUND.encode() + b"\r\n", f"standard output {run.output!r}")
     run.expect(NOT_FOUND not in run.final.row_text(14),
                f"'{NOT_FOUND}' reached the screen\n{run.final.picture()}")
     run.expect(run.final.cursor == (17, 14), f"cursor at {run.final.cursor}, expected (17, 14)")

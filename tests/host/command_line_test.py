@@ -86,7 +86,7 @@ class Arguments(unittest.TestCase):
                     self.assertEqual(run.screen.text_at(column, row, len(text)), text)
         # "p2" alone is an invalid argument: "20" went to an argument of its own.
         run = sim.run(tail='p1615 p2"20"', keys="\\r", redirect=True)
-        self.assertEqual(run.redirected, b"615invalid argument p2 \r\n")
+        self.assertEqual(run.redirected, b"p1 615\r\ninvalid argument p2 \r\n")
         self.assertEqual(run.status, sim.EXIT_INVALID_ARGUMENT)
 
     def test_no_arguments_show_the_usage_and_one_key_ends_it(self):

@@ -15,6 +15,15 @@ NOT_FOUND = "Controller not found!"
 PARKED_FOUR = [(33, 10, "615 "), (33, 12, "1024"), (62, 10, "820 "), (62, 12, "969 ")]
 
 
+def log(*lines):
+    """Standard output redirected to a file: a line for each message, those
+    about a drive starting with its place."""
+    return "".join(line + "\r\n" for line in lines).encode()
+
+
+LOG_FOUR = ["p1 615", "p2 1024", "s1 820", "s2 969"]
+
+
 @dataclass
 class Road:
     machine: str
@@ -37,74 +46,75 @@ def parked_but(*failed):
 
 
 ROADS = [
-    Road("healthy", PARKED_FOUR, b"6151024820969"),
-    Road("no-controllers", [(17, 14, NOT_FOUND), (33, 10, "0 ")], NOT_FOUND.encode(),
+    Road("healthy", PARKED_FOUR, log(*LOG_FOUR)),
+    Road("no-controllers", [(17, 14, NOT_FOUND), (33, 10, "0 ")], log("p1 " + NOT_FOUND),
          arguments=["p1615"], key_wait=False, errorlevel=sim.EXIT_NO_CONTROLLER,
          trace_has=["out 0x1F3 0xAA", "in 0x1F3 0xFF"], trace_ends=["in 0x1F3 0xFF"]),
     Road("no-secondary-controller", parked_but((62, 10), (62, 12)) + [(45, 14, NOT_FOUND)],
-         b"6151024" + NOT_FOUND.encode(), key_wait=False, errorlevel=sim.EXIT_NO_CONTROLLER,
+         log("p1 615", "p2 1024", "s1 " + NOT_FOUND), key_wait=False, errorlevel=sim.EXIT_NO_CONTROLLER,
          trace_ends=["out 0x173 0xAA", "in 0x173 0xFF"]),
     Road("empty-secondary-bus", parked_but((62, 10), (62, 12)) + [(45, 14, NOT_FOUND)],
-         b"6151024" + NOT_FOUND.encode(), key_wait=False, errorlevel=sim.EXIT_NO_CONTROLLER,
+         log("p1 615", "p2 1024", "s1 " + NOT_FOUND), key_wait=False, errorlevel=sim.EXIT_NO_CONTROLLER,
          trace_ends=["out 0x173 0xAA", "in 0x173 0x00"]),
     Road("stuck-echo", parked_but((62, 10), (62, 12)) + [(45, 14, NOT_FOUND)],
-         b"6151024" + NOT_FOUND.encode(), key_wait=False, errorlevel=sim.EXIT_NO_CONTROLLER,
+         log("p1 615", "p2 1024", "s1 " + NOT_FOUND), key_wait=False, errorlevel=sim.EXIT_NO_CONTROLLER,
          trace_ends=["out 0x173 0xAA", "in 0x173 0xAA", "out 0x173 0x55", "in 0x173 0xAA"]),
     Road("missing-slave", parked_but((33, 12)) + [(33, 12, "0   "), (16, 13, SEEK_ERROR)],
-         b"615" + SEEK_ERROR.encode() + b"820969" + VERDICT.encode(),
+         log("p1 615", "p2 " + SEEK_ERROR, "s1 820", "s2 969", VERDICT),
          message=VERDICT, errorlevel=sim.EXIT_NOT_ALL_PARKED, bios_waits=999, trace_has=["out 0x1F6 0xB0", "in 0x1F7 0x00"],
          trace_lacks=["in 0x1F1"]),
     Road("slave-only", [(16, 11, SEEK_ERROR), (33, 10, "0 "), (33, 12, "1024"),
                         (45, 11, SEEK_ERROR), (62, 10, "0 "), (62, 12, "969 ")],
-         SEEK_ERROR.encode() + b"1024" + SEEK_ERROR.encode() + b"969" + VERDICT.encode(),
+         log("p1 " + SEEK_ERROR, "p2 1024", "s1 " + SEEK_ERROR, "s2 969", VERDICT),
          message=VERDICT, errorlevel=sim.EXIT_NOT_ALL_PARKED, bios_waits=2 * 999,
          trace_has=["out 0x1F6 0xA0", "in 0x1F7 0x00", "out 0x176 0xA0", "in 0x177 0x00"],
          trace_lacks=["in 0x1F1", "in 0x171"]),
     Road("cdrom-secondary-master", parked_but((62, 10)) + [(45, 11, SEEK_ERROR)],
-         b"6151024" + SEEK_ERROR.encode() + b"969" + VERDICT.encode(),
+         log("p1 615", "p2 1024", "s1 " + SEEK_ERROR, "s2 969", VERDICT),
          message=VERDICT, errorlevel=sim.EXIT_NOT_ALL_PARKED, bios_waits=999, trace_has=["in 0x177 0x41"], trace_lacks=["in 0x171"]),
     Road("no-seek-complete", parked_but((33, 12)) + [(16, 13, SEEK_ERROR)],
-         b"615" + SEEK_ERROR.encode() + b"820969" + VERDICT.encode(),
+         log("p1 615", "p2 " + SEEK_ERROR, "s1 820", "s2 969", VERDICT),
          message=VERDICT, errorlevel=sim.EXIT_NOT_ALL_PARKED, bios_waits=999, trace_has=["wait 819"], trace_lacks=["in 0x1F1"]),
     Road("drive-fault", parked_but((33, 12)) + [(16, 13, SEEK_ERROR)],
-         b"615" + SEEK_ERROR.encode() + b"820969" + VERDICT.encode(),
+         log("p1 615", "p2 " + SEEK_ERROR, "s1 820", "s2 969", VERDICT),
          message=VERDICT, errorlevel=sim.EXIT_NOT_ALL_PARKED, trace_has=["in 0x1F7 0x70"], trace_lacks=["in 0x1F1", "wait"]),
     Road("error-02", parked_but((33, 12)) + [(16, 13, SEEK_ERROR)],
-         b"615" + SEEK_ERROR.encode() + b"No Seek Complete820969" + VERDICT.encode(),
+         log("p1 615", "p2 " + SEEK_ERROR, "p2 No Seek Complete", "s1 820", "s2 969", VERDICT),
          message=VERDICT, errorlevel=sim.EXIT_NOT_ALL_PARKED, trace_has=["in 0x1F7 0x51", "in 0x1F1 0x02"]),
     Road("error-04", parked_but((33, 12)) + [(16, 13, SEEK_ERROR)],
-         b"615" + SEEK_ERROR.encode() + b"Aborted command - check port or drive info.820969"
-         + VERDICT.encode(),
+         log("p1 615", "p2 " + SEEK_ERROR, "p2 Aborted command - check port or drive info.",
+             "s1 820", "s2 969", VERDICT),
          message=VERDICT, errorlevel=sim.EXIT_NOT_ALL_PARKED, trace_has=["in 0x1F1 0x04"]),
     Road("error-10", parked_but((33, 12)) + [(16, 13, SEEK_ERROR)],
-         b"615" + SEEK_ERROR.encode() + b"Invalid Cylinder try a lower cylinder number820969"
-         + VERDICT.encode(),
+         log("p1 615", "p2 " + SEEK_ERROR, "p2 Invalid Cylinder try a lower cylinder number",
+             "s1 820", "s2 969", VERDICT),
          message=VERDICT, errorlevel=sim.EXIT_NOT_ALL_PARKED, trace_has=["in 0x1F1 0x10"]),
     Road("error-14", parked_but((33, 12)) + [(16, 13, SEEK_ERROR)],
-         b"615" + SEEK_ERROR.encode() + b"820969" + VERDICT.encode(),
+         log("p1 615", "p2 " + SEEK_ERROR, "s1 820", "s2 969", VERDICT),
          message=VERDICT, errorlevel=sim.EXIT_NOT_ALL_PARKED, trace_has=["in 0x1F1 0x14"]),
     Road("error-00", parked_but((33, 12)) + [(16, 13, SEEK_ERROR)],
-         b"615" + SEEK_ERROR.encode() + b"820969" + VERDICT.encode(),
+         log("p1 615", "p2 " + SEEK_ERROR, "s1 820", "s2 969", VERDICT),
          message=VERDICT, errorlevel=sim.EXIT_NOT_ALL_PARKED, trace_has=["in 0x1F7 0x51", "in 0x1F1 0x00"]),
     Road("wrong-readback", parked_but((33, 12)) + [(16, 13, "Seek ERROR! Drive 2 NOT PARKED!")],
-         b"615Seek ERROR! Drive 2 NOT PARKED!820969" + VERDICT.encode(),
+         log("p1 615", "p2 Seek ERROR! Drive 2 NOT PARKED!", "s1 820", "s2 969", VERDICT),
          message=VERDICT, errorlevel=sim.EXIT_NOT_ALL_PARKED, trace_has=["in 0x1F5 0x00", "in 0x1F4 0x00"]),
     Road("small-disk", parked_but((33, 12)) + [(16, 13, SEEK_ERROR)],
-         b"615" + SEEK_ERROR.encode() + b"Invalid Cylinder try a lower cylinder number820969"
-         + VERDICT.encode(),
+         log("p1 615", "p2 " + SEEK_ERROR, "p2 Invalid Cylinder try a lower cylinder number",
+             "s1 820", "s2 969", VERDICT),
          message=VERDICT, errorlevel=sim.EXIT_NOT_ALL_PARKED, trace_has=["out 0x1F5 0x04", "in 0x1F7 0x51", "in 0x1F1 0x10"]),
     Road("spin-down", [(33, 10, "1999"), (62, 12, "1999"),
                        (17, 21, "p1 spun down"), (46, 21, "s1: no standby command"),
                        (17, 22, "p2 spun down"), (46, 22, "s2 FLUSH refused: 51h 4h")],
-         b"1999199919991999p1 spun downp2 spun downs1: no standby commands2 FLUSH refused: 51h 4h",
+         log("p1 1999", "p2 1999", "s1 1999", "s2 1999", "p1 spun down", "p2 spun down",
+             "s1: no standby command", "s2 FLUSH refused: 51h 4h"),
          arguments=["/S"],
          trace_has=["out 0x1F7 0xE7", "out 0x1F7 0xE0", "out 0x177 0xE7", "in 0x171 0x04"],
          trace_ends=["out 0x177 0xE7", "in 0x177 0x51", "in 0x177 0x51", "in 0x177 0x51",
                      "in 0x177 0x51", "in 0x177 0x51", "in 0x171 0x04"]),
-    Road("monochrome", PARKED_FOUR + [(23, 8, "Primary")], b"6151024820969", segment="B000"),
+    Road("monochrome", PARKED_FOUR + [(23, 8, "Primary")], log(*LOG_FOUR), segment="B000"),
     # The pictures went to B000, which mode 2 does not show: only the
     # printed numbers stand on the cleared screen.
-    Road("grey", PARKED_FOUR + [(1, 8, " " * 80), (1, 23, " " * 80)], b"6151024820969"),
+    Road("grey", PARKED_FOUR + [(1, 8, " " * 80), (1, 23, " " * 80)], log(*LOG_FOUR)),
 ]
 
 

@@ -4,7 +4,8 @@ with four disks that take any cylinder, reaches the controller, the drive and
 the cylinder the table gives, shows the number the table gives, or is refused
 without a port touched. Its example of VELDOR /I is what veldor-sim prints on
 the machine that mirrors QEMU with one disk (tests/emu/ holds that machine to
-QEMU)."""
+QEMU), and its example of a log is what veldor-sim writes to the file on the
+machine with a small drive 2 (machines/small-disk.toml)."""
 
 import re
 import subprocess
@@ -99,6 +100,32 @@ def check_listing(checks: Checks, sim: str, text: str, folder: Path) -> None:
                                       f"veldor-sim prints {printed!r}")
 
 
+LOG_MACHINE = Path(__file__).resolve().parents[2] / "machines" / "small-disk.toml"
+LOG_COMMAND = "VELDOR p1615 p21024 s1820 s2969 > PARK.LOG"
+
+
+def log_example(text: str) -> str:
+    """The indented lines after the paragraph that follows the log's command
+    line, without their indent."""
+    at = text.find("    " + LOG_COMMAND + "\n")
+    block = re.compile(r"^\S[^\n]*:\n\n((?: {4}\S[^\n]*\n)+)", re.MULTILINE).search(text, at)
+    if at < 0 or not block:
+        return ""
+    return "".join(line[4:] + "\n" for line in block.group(1).splitlines())
+
+
+def check_log(checks: Checks, sim: str, text: str, folder: Path) -> None:
+    example = log_example(text)
+    checks.expect(example != "", f"the manual has no example of {LOG_COMMAND}")
+    out = folder / "PARK.LOG"
+    arguments = LOG_COMMAND.split()[1:-2]
+    subprocess.run([sim, "--machine", str(LOG_MACHINE), "--keys", "\\r", "--redirect", str(out),
+                    "--"] + arguments, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
+    written = out.read_bytes().decode("ascii").replace("\r\n", "\n")
+    checks.expect(written == example, f"the manual's PARK.LOG shows {example!r}, "
+                                      f"veldor-sim writes {written!r}")
+
+
 def main() -> int:
     options = arguments(__doc__)
     checks = Checks()
@@ -119,6 +146,7 @@ def main() -> int:
             else:
                 check_parks(checks, argument, row, screen, writes)
         check_listing(checks, options.sim, text, folder)
+        check_log(checks, options.sim, text, folder)
     return checks.report(f"manual examples ({len(rows)} arguments)")
 
 

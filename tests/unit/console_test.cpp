@@ -127,6 +127,31 @@ TEST_F(ConsoleTest, ALineBreakGoesOutAsCarriageReturnAndLineFeed) {
   EXPECT_EQ(pc().redirected_text(), "a\r\nb");
 }
 
+TEST_F(ConsoleTest, OutputThatIsNotTheConsoleIsALogOfLines) {
+  // DOS's device information word for handle 1 decides: the console, a
+  // file, NUL (a character device, not the console), a printer.
+  const struct {
+    uint16_t device;
+    bool log;
+  } cases[] = {{0x80D3, false}, {0x0002, true}, {0x8084, true}, {0x80A0, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.device);
+    pc().redirect_output();
+    load_program(pc());
+    const size_t before = pc().redirected_text().size();
+    standard_output_start(c.device);
+    EXPECT_EQ(console_new_log_line(), c.log) << "nothing written yet: no line to end";
+    console_print("a");
+    EXPECT_EQ(console_new_log_line(), c.log);
+    EXPECT_EQ(console_new_log_line(), c.log) << "an empty line is not ended again";
+    console_print("b\n");
+    console_new_log_line();
+    console_print("c");
+    standard_output_close();
+    EXPECT_EQ(pc().redirected_text().substr(before), c.log ? "a\r\nb\r\nc\r\n" : "ab\r\nc");
+  }
+}
+
 TEST_F(ConsoleTest, RedirectedOutputIsBufferedIn512ByteBlocks) {
   pc().redirect_output();
   load_program(pc());

@@ -394,7 +394,8 @@ TEST_F(RunFlowTest, RedirectedOutputGoesToTheFileAndThePicturesToTheScreen) {
   EXPECT_NE(text.find("\r\n\r\n\r\nValid command line arguments are as follows:\r\n"),
             std::string::npos);
   EXPECT_NE(text.find("cylinder 1024\r\n\r\nMultiple"), std::string::npos);
-  EXPECT_EQ(text.substr(text.size() - 28), "Press any key to continue...");
+  EXPECT_EQ(text.substr(text.size() - 30), "Press any key to continue...\r\n")
+      << "the last line is ended at exit";
   EXPECT_EQ(text.find("\n\n"), std::string::npos) << "every line break is CR LF";
   const std::vector<uint8_t> page = pc->screen().page();
   EXPECT_TRUE(std::equal(page.begin(), page.end(), kPaintedClosingScreen.bytes));
@@ -411,7 +412,48 @@ TEST_F(RunFlowTest, RedirectedOutputGoesToTheFileAndThePicturesToTheScreen) {
   auto missing = std::make_unique<sim::Pc>(no_primary);
   missing->redirect_output();
   run_program(*missing, {"p11024"});
-  EXPECT_EQ(missing->redirected_text(), "Controller not found!") << "written out at exit";
+  EXPECT_EQ(missing->redirected_text(), "p1 Controller not found!\r\n") << "written out at exit";
+}
+
+TEST(RedirectedOutput, EachReportHasALineOfItsOwnThatNamesItsDrive) {
+  sim::MachineConfig failing = sim::default_machine();
+  failing.primary.slave.fault = sim::Fault::Error;
+  failing.primary.slave.error = 0x10;  // ID not found
+  failing.secondary.bus = sim::Bus::Absent;
+  sim::MachineConfig left_out;
+  left_out.primary.bus = sim::Bus::Normal;
+  left_out.primary.master = sim::healthy_disk(615);
+  left_out.secondary.bus = sim::Bus::Normal;
+  left_out.secondary.slave = sim::healthy_disk(40000);
+  const struct {
+    const char* name;
+    const sim::MachineConfig& machine;
+    Arguments arguments;
+    const char* log;
+  } cases[] = {
+      {"two drives parked", sim::default_machine(), {"p11024", "s2969"}, "p1 1024\r\ns2 969\r\n"},
+      {"a failed park with its cause, then the verdict", failing, {"p1615", "p21024"},
+       "p1 615\r\np2 SEEK ERROR! NOT PARKED!\r\n"
+       "p2 Invalid Cylinder try a lower cylinder number\r\nALL DRIVES WERE NOT PARKED!!!\r\n"},
+      {"an invalid argument after a park", sim::default_machine(), {"p11024", "p10"},
+       "p1 1024\r\ninvalid argument p10 \r\n"},
+      {"a missing controller", failing, {"p1615", "s21024"}, "p1 615\r\ns2 Controller not found!\r\n"},
+      {"a disk left out by /A", left_out, {"/A"}, "p1 614\r\ns2 NOT PARKED!\r\nALL DRIVES WERE NOT PARKED!!!\r\n"},
+      {"the listing stays as it is", left_out, {"/I"},
+       "p1  hard disk SIMULATED DISK, firmware 1.0\r\n    615 cylinders, 16 heads, 63 sectors\r\n"
+       "p2  no drive\r\ns1  no drive\r\ns2  hard disk SIMULATED DISK, firmware 1.0\r\n"
+       "    40000 cylinders, 16 heads, 63 sectors\r\n"
+       "    left out: over 32768 cylinders, park it by hand\r\n\r\n"
+       "Parks the others:\r\nVELDOR p1614\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim::Pc pc(c.machine);
+    pc.redirect_output();
+    pc.type("\r");
+    run_program(pc, c.arguments);
+    EXPECT_EQ(pc.redirected_text(), c.log);
+  }
 }
 
 // The compiled code needs an 80386: the start-up looks before anything else.

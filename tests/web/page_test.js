@@ -30,10 +30,11 @@ function options() {
 }
 
 // veldor-sim with the keys as --keys writes them ("\r" for ENTER).
-function veldorSim(opts, { machine, tail, keys, png, redirect, cwd }) {
+function veldorSim(opts, { machine, tail, keys, png, redirect, output, cwd }) {
   const args = ['--machine', machine, '--tail', tail, '--keys', keys];
   if (png) args.push('--png', png);
   if (redirect) args.push('--redirect', redirect);
+  if (output) args.push('--dump-output', output);
   const done = childProcess.spawnSync(opts.sim, args, { cwd: cwd || opts.work, encoding: 'latin1' });
   if (done.error) throw done.error;
   return done;
@@ -142,16 +143,17 @@ async function checkRun(opts, page, name) {
     await page.focus('#screen');
     await page.keyboard.press(run.keys[typed]);
   }
-  const redirected = path.join(opts.work, `${name}.out`);
+  // What the program wrote to standard output on the console, as the page shows it.
+  const written = path.join(opts.work, `${name}.out`);
   const sim = veldorSim(opts, {
-    machine: machineFile, tail: run.tail, keys: keysWritten(run.keys), redirect: redirected,
+    machine: machineFile, tail: run.tail, keys: keysWritten(run.keys), output: written,
   });
   const shown = await page.evaluate(() => ({
     bytes: document.getElementById('output').dataset.bytes,
     errorlevel: document.getElementById('ending').dataset.errorlevel,
     ending: document.getElementById('ending').textContent,
   }));
-  const expectedBytes = Array.from(fs.readFileSync(redirected)).join(',');
+  const expectedBytes = Array.from(fs.readFileSync(written)).join(',');
   assert.strictEqual(shown.bytes, expectedBytes, `${name}: the standard output differs`);
   assert.strictEqual(Number(shown.errorlevel), sim.status, `${name}: the errorlevel differs`);
   assert.match(shown.ending, new RegExp(`^Errorlevel ${sim.status}: \\S`));
