@@ -13,6 +13,11 @@
 namespace {
 
 constexpr uint8_t kBiosTablesListed = 2;
+// 16,383 cylinders, 16 heads and 63 sectors, the most a description's
+// geometry gives, reach 16,514,064 sectors (00FB FC10h): a count whose high
+// word is higher lies beyond every such geometry.
+constexpr uint16_t kMostReachedHigh = 0x00FB;
+constexpr uint16_t kMostReachedMegabytes = 8455;
 
 // By kind of place, what stands there. A hard disk's line also takes its
 // kind, model, firmware revision, geometry and capacity.
@@ -41,7 +46,8 @@ const char* const kOutcomeLines[] = {
 };
 
 // A line for every place: what the words of a description say is only
-// printed for a hard disk.
+// printed for a hard disk. A disk over 8.4 GB is parked at its last
+// cylinder all the same, over data: a line says where that lies.
 void print_place(uint8_t place) {
   const FoundPlace& found = found_disks.places[place];
   char model[2 * kIdentifyModelWords + 1];
@@ -56,10 +62,21 @@ void print_place(uint8_t place) {
   console_print(kPlaceLines[found.kind], place_name(place), kDriveNouns[described_kind()], model,
                 firmware, geometry[0], geometry[1], geometry[2], shown, unit,
                 kOutcomeLines[found.outcome]);
+  const uint32_t reach = geometry_reach();
+  // Over 8.4 GB (more than 8455 MB), and so beyond its geometry when that
+  // reaches no further.
+  // A drive parked by its BIOS table left no description of its own.
+  if ((unit[1] != 'M' || shown > kMostReachedMegabytes) && found.kind == kPlaceHardDisk &&
+      found.outcome == kPlaceGetsArgument && (reach >> 16) <= kMostReachedHigh) {
+    capacity[0] = static_cast<uint16_t>(reach);
+    capacity[1] = static_cast<uint16_t>(reach >> 16);
+    const uint16_t reached = capacity_shown(capacity, &unit);
+    console_print("    last cylinder %u%s in; parks itself at power off and /S\n", reached, unit);
+  }
 }
 
 // A line for each table of the BIOS's hard disks, as the BIOS keeps it: a
-// translated table with the drive's own geometry, and marked so.
+// translated table with the drive's own geometry.
 void print_bios_tables() {
   uint8_t disks;
   memory_read(kBiosDataSegment, kBiosHardDiskCount, &disks, 1);
@@ -67,17 +84,15 @@ void print_bios_tables() {
     if (read_bios_table(disk)) {
       // A translated table: the drive's own geometry over the one the BIOS
       // shows its callers.
-      const char* mark = "";
       if (bios_table[kTableSignature] == kTranslatedTable) {
-        mark = ", translated";
         bios_table[kTableCylinders] = bios_table[kTableDriveCylinders];
         bios_table[kTableCylinders + 1] = bios_table[kTableDriveCylinders + 1];
         bios_table[kTableHeads] = bios_table[kTableDriveHeads];
         bios_table[kTableSectors] = bios_table[kTableDriveSectors];
       }
-      console_print("BIOS disk 8%uh: %u cylinders, %u heads, %u sectors, landing zone %u%s\n",
-                    disk, bios_table_word(kTableCylinders), bios_table[kTableHeads],
-                    bios_table[kTableSectors], bios_table_word(kTableLandingZone), mark);
+      console_print("BIOS disk 8%uh: %u cylinders, %u heads, %u sectors, landing zone %u\n", disk,
+                    bios_table_word(kTableCylinders), bios_table[kTableHeads],
+                    bios_table[kTableSectors], bios_table_word(kTableLandingZone));
     }
   }
 }

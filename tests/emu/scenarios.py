@@ -47,8 +47,7 @@ def listing(*places, command=None, bios=()):
     table (cylinders, heads, sectors, landing zone), then the command line."""
     lines = [f"{name}  {what}" for name, what in zip(("p1", "p2", "s1", "s2"), places)]
     lines += [f"BIOS disk 8{disk}h: {table[0]} cylinders, {table[1]} heads, {table[2]} sectors, "
-              f"landing zone {table[3]}" + (", translated" if len(table) > 4 else "")
-              for disk, table in enumerate(bios)]
+              f"landing zone {table[3]}" for disk, table in enumerate(bios)]
     lines += ["", "Parks them all:", command] if command else ["", "No hard disk found."]
     return "".join(line.replace("\n", "\r\n") + "\r\n" for line in lines).encode()
 
@@ -60,11 +59,12 @@ QEMU_DISK = "hard disk QEMU HARDDISK, firmware 2.5+\n    81 cylinders, 16 heads,
 BOCHS_DISK = "hard disk Generic 1234, firmware \n    20 cylinders, 16 heads, 63 sectors, 10 MB"
 # A 160 GB disk given the most cylinders a description holds.
 BIG_DISK = "primary.master=disk:16383:312581808"
-BIG_DISK_LINES = "\n    16383 cylinders, 16 heads, 63 sectors, 160 GB"
+BIG_DISK_LINES = ("\n    16383 cylinders, 16 heads, 63 sectors, 160 GB"
+                  "\n    last cylinder 8455 MB in; parks itself at power off and /S")
 # The BIOS tables of those disks, as each BIOS fills them; a translated one
 # (the big disk's) is listed with the drive's own geometry.
 QEMU_TABLE = (81, 16, 63, 81)
-BIG_DISK_TABLE = (16383, 16, 63, 16383, "translated")
+BIG_DISK_TABLE = (16383, 16, 63, 16383)
 BOCHS_TABLE = (20, 16, 63, 20)
 
 
@@ -266,7 +266,7 @@ SCENARIOS = [
              stdout=listing("no drive", BOCHS_DISK, "no drive", BOCHS_DISK,
                             command="VELDOR p219 s219", bios=[(0, 0, 0, 0), BOCHS_TABLE])),
     Scenario("qemu_list_big_disk", "qemu", "qemu-big-disk", [BIG_DISK], " /I", b"",
-             "a 160 GB disk: its capacity from words 100-103, beyond its 16383 cylinders; "
+             "a 160 GB disk: its capacity from words 100-103, its last cylinder 8455 MB in; "
              "SeaBIOS's translated table with the drive's own geometry",
              [], exit_status=EXIT_ALL_PARKED, key_wait=False,
              stdout=listing("hard disk QEMU HARDDISK, firmware 2.5+" + BIG_DISK_LINES, "no drive",

@@ -244,8 +244,10 @@ class IdentifyMachines(unittest.TestCase):
     def test_a_big_disk_is_parked_at_its_last_reported_cylinder(self):
         listed = sim.run(["/I"], machine_name="big-disk", keys="", redirect=True)
         self.assertEqual(listed.status, sim.EXIT_ALL_PARKED, listed.stderr)
-        # Its capacity from words 100-103.
-        self.assertIn(b"    16383 cylinders, 16 heads, 63 sectors, 160 GB\r\np2", listed.redirected)
+        # Its capacity from words 100-103; its last cylinder lies 8455 MB in.
+        self.assertIn(b"    16383 cylinders, 16 heads, 63 sectors, 160 GB\r\n"
+                      b"    last cylinder 8455 MB in; parks itself at power off and /S\r\np2",
+                      listed.redirected)
         self.assertTrue(listed.redirected.endswith(b"VELDOR p116382\r\n"), listed.redirected)
 
 

@@ -207,7 +207,7 @@ TEST(KindsOfDriveTest, TheListingShowsTheTablesOfTheDisksTheBiosCounts) {
       {"more counted than listed", 4, {bios_table(615, 4, 17, 663), {}},
        "BIOS disk 80h: 615 cylinders, 4 heads, 17 sectors, landing zone 663\r\n"},
       {"a translated table: the drive's own geometry", 1, {translated, {}},
-       "BIOS disk 80h: 16383 cylinders, 16 heads, 63 sectors, landing zone 16383, translated\r\n"},
+       "BIOS disk 80h: 16383 cylinders, 16 heads, 63 sectors, landing zone 16383\r\n"},
       {"absurd values, as they are", 2, {bios_table(0, 0, 0, 0), bios_table(65535, 255, 255, 65535)},
        "BIOS disk 80h: 0 cylinders, 0 heads, 0 sectors, landing zone 0\r\n"
        "BIOS disk 81h: 65535 cylinders, 255 heads, 255 sectors, landing zone 65535\r\n"},
@@ -221,6 +221,58 @@ TEST(KindsOfDriveTest, TheListingShowsTheTablesOfTheDisksTheBiosCounts) {
     machine.bios.tables[0] = c.tables[0];
     machine.bios.tables[1] = c.tables[1];
     EXPECT_EQ(bios_lines(machine), c.lines);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(KindsOfDriveTest, ADiskOver8GigabytesIsToldWhereItsLastCylinderLies) {
+  const char* const kNote = "; parks itself at power off and /S\r\n";
+  const struct {
+    const char* name;
+    uint32_t cylinders;
+    uint16_t heads;
+    uint64_t sectors_48;  // 0: words 60-61 by the geometry
+    uint16_t rotation_rate;
+    const char* last_cylinder;  // nullptr: no such line
+  } cases[] = {
+      {"160 GB", 16383, 16, 312581808, 0, "8455 MB"},
+      {"8.4 GB, all within its cylinders", 16383, 16, 0, 0, nullptr},
+      {"a cylinder more, still 8455 MB", 16383, 16, 16514064 + 1008, 0, nullptr},
+      {"8456 MB", 16383, 16, 16515625, 0, "8455 MB"},
+      {"16 GB within 32,768 cylinders", 32768, 16, 0, 0, nullptr},
+      {"a disk whose geometry was cut to 2 GB", 4092, 16, 78165360, 0, "2111 MB"},
+      {"a solid-state drive has no heads", 16383, 16, 312581808, 1, nullptr},
+      {"left out: no command line to park it", 40000, 16, 312581808, 0, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim::MachineConfig machine;
+    machine.primary.bus = sim::Bus::Normal;
+    machine.primary.master = sim::healthy_disk(c.cylinders);
+    machine.primary.master.heads = c.heads;
+    // After it, an older drive parked by its BIOS table, which has no
+    // description of its own: no line for it.
+    machine.primary.slave = sim::healthy_disk(821);
+    machine.primary.slave.identify = sim::IdentifyAnswer::Aborts;
+    machine.bios.tables[1] = bios_table(820, 6, 17, 820);
+    machine.bios.hard_disks = 2;
+    machine.primary.master.rotation_rate = c.rotation_rate;
+    if (c.sectors_48 != 0) {
+      machine.primary.master.has_sectors_total_48 = true;
+      machine.primary.master.sectors_total_48 = c.sectors_48;
+    }
+    const std::string printed = run(machine, {"/I"}).printed;
+    if (c.last_cylinder != nullptr) {
+      EXPECT_NE(printed.find(std::string("\r\n    last cylinder ") + c.last_cylinder + " in" + kNote +
+                             "p2  older drive, by BIOS table\r\ns1"),
+                std::string::npos)
+          << printed;
+    } else {
+      EXPECT_EQ(printed.find("last cylinder"), std::string::npos) << printed;
+    }
   }
 }
 
