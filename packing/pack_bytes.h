@@ -1,6 +1,5 @@
-// Packs bytes into the pieces of packing_codes.h, at compile time (the
-// program's pictures, screens/picture_packer.h) or on the build machine (the
-// program itself, release/pack_program.cpp), alone or as the changes they
+// Packs bytes into the pieces of packing_codes.h at compile time (the
+// program's pictures, screens/picture_packer.h), alone or as the changes they
 // make to bytes already there. At each byte the packer takes the copy that
 // saves the most bytes over leaving them literal, the nearest one among
 // equals, and otherwise adds the byte to the literal piece it is gathering.

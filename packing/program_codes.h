@@ -8,12 +8,18 @@
 // The packed bytes are two streams woven into one: whole bytes, and bits
 // gathered eight to a byte, the first bit in the top place. A bit byte comes
 // in the stream where the decoder first needs one of its bits, so that the
-// decoder reads all of it in one pass, in order. Each piece is a bit and what
-// that bit says:
+// decoder reads all of it in one pass, in order. Each piece starts with a
+// bit, whose meaning depends on the piece before (the first piece is read as
+// though a copy came before it):
 //
-//   0  a literal: the next whole byte
-//   1  a copy: a number H (below), the next whole byte L, a number N; then
-//      N + 1 bytes from the distance (H - 1) * 256 + L + 1
+//   after a copy     0  literals: a number N, then the next N whole bytes
+//                    1  a new copy
+//   after literals   0  a copy from the last copy's distance: a number N,
+//                       N bytes (literals after literals would be one piece)
+//                    1  a new copy
+//   a new copy       a number H, the next whole byte L, a number N: N + 1
+//                    bytes from the distance (H - 1) * 256 + L + 1, the last
+//                    distance from then on
 //
 // A number (1 or more) is its bits after the leading 1, top first, each one
 // after a 0 bit, and then a 1 bit: 1 is "1", 2 "0 0 1", 3 "0 1 1", 6

@@ -7,8 +7,7 @@
 // it has just made.
 void unpack_bytes(const uint8_t* packed, uint8_t* to, uint16_t size) {
   uint8_t* const end = to + size;
-  // Below, not "until equal": pieces that run on past the end stop there, as
-  // in the unpacker at the head of VELDOR.COM.
+  // Below, not "until equal": pieces that run on past the end stop there.
   while (to < end) {
     const uint8_t code = *packed++;
     uint16_t count = (code & kPieceCountMask) + 1;

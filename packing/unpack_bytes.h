@@ -1,6 +1,5 @@
 // The decoder of the pieces of packing_codes.h: the program's pictures
-// (run/unpack_picture.cpp) and the build's own check of the packed program
-// (release/pack_program.cpp) unpack through it.
+// (run/unpack_picture.cpp) unpack through it.
 #pragma once
 
 #include <stdint.h>

@@ -48,19 +48,42 @@ class PackedReader {
   bool overrun_ = false;
 };
 
+// Copies `count` bytes from `distance` back, one after another; from before
+// the start (or before any distance was given) they are zeros.
+bool copy_back(uint8_t* to, size_t& made, size_t size, size_t distance, uint32_t count) {
+  const bool inside = distance != 0 && distance <= made;
+  for (; count > 0 && made < size; --count, ++made) {
+    to[made] = distance != 0 && distance <= made ? to[made - distance] : 0;
+  }
+  return inside;
+}
+
 }  // namespace
 
 bool unpack_program_bytes(const uint8_t* packed, size_t packed_size, uint8_t* to, size_t size) {
   PackedReader in(packed, packed_size);
   size_t made = 0;
+  size_t distance = 0;
   bool sound = true;
+  bool after_literals = false;
+  uint32_t count = 0;
   while (made < size) {
     if (!in.bit()) {
-      to[made++] = in.byte();
+      if (!in.number(count)) {
+        sound = false;
+        break;
+      }
+      if (after_literals) {
+        sound = copy_back(to, made, size, distance, count) && sound;
+      } else {
+        for (; count > 0 && made < size; --count) {
+          to[made++] = in.byte();
+        }
+      }
+      after_literals = !after_literals;
       continue;
     }
     uint32_t high = 0;
-    uint32_t count = 0;
     if (!in.number(high)) {
       sound = false;
       break;
@@ -70,11 +93,9 @@ bool unpack_program_bytes(const uint8_t* packed, size_t packed_size, uint8_t* to
       sound = false;
       break;
     }
-    const size_t distance = ((high - 1) << kProgramDistanceLowBits) + low + 1;
-    sound = sound && distance <= made;
-    for (++count; count > 0 && made < size; --count, ++made) {
-      to[made] = distance <= made ? to[made - distance] : 0;
-    }
+    distance = ((high - 1) << kProgramDistanceLowBits) + low + 1;
+    sound = copy_back(to, made, size, distance, count + 1) && sound;
+    after_literals = false;
   }
   for (; made < size; ++made) {
     to[made] = 0;

@@ -14,7 +14,8 @@
 //
 // While unpacking: DS:SI the packed bytes in the copy, ES:DI the program in
 // its own segment, BL the bits of the bit byte not yet taken, above a 1 that
-// marks where they end (80h: none left).
+// marks where they end (80h: none left), DX the last copy's distance less
+// one.
         .code16
 
         .section .text.unpack_program, "ax"
@@ -40,12 +41,18 @@ in_the_copy:
         movw    $packed_program, %si
         movw    $processor_check_passed, %di
         movb    $0x80, %bl
-next_piece:
+after_copy:
         call    next_bit
-        jc      copy
-        movsb                           // a literal
-        jmp     piece_done
-copy:
+        jc      new_copy
+        call    next_number             // literals: CX of them
+        rep movsb
+        cmpw    $unpacked_program_end, %di
+        jae     unpacked
+        call    next_bit
+        jc      new_copy
+        call    next_number             // a copy from the last distance
+        jmp     copy
+new_copy:
         call    next_number             // the distance's high number
         decw    %cx
         movb    %cl, %ah
@@ -53,6 +60,7 @@ copy:
         xchgw   %ax, %dx                // DX: the distance less one
         call    next_number
         incw    %cx                     // CX: the count
+copy:
         // From the bytes already unpacked, one at a time, so that a copy can
         // repeat what it has just made.
         pushw   %si
@@ -61,9 +69,9 @@ copy:
         decw    %si
         rep movsb %es:(%si), %es:(%di)
         popw    %si
-piece_done:
         cmpw    $unpacked_program_end, %di
-        jb      next_piece
+        jb      after_copy
+unpacked:
         // The program whole: its start-up, in its own segment again.
         pushw   %es
         popw    %ds

@@ -117,8 +117,8 @@ def damaged_files(cases: Cases) -> None:
     image_path.write_bytes(image)
     cases.run(image_path, packed_path)
     pieces = assembled_bytes(packed_path.read_text())
-    # Bits all 1: a copy of two from 256 back (the high number 1, the low
-    # byte FFh, the count's number 1), and another.
+    # Bits all 1: a new copy of two from 256 back (the high number 1, the
+    # low byte FFh, the count's number 1), and another.
     far_copy_from_before_the_start = bytes([0xFF, 0xFF, 0xFF])
     files = {f"cut to {length} bytes": pieces[:length] for length in (1, 2, 100, len(pieces) // 2, len(pieces) - 1)}
     files["a far copy from before the start"] = far_copy_from_before_the_start + pieces
@@ -130,10 +130,10 @@ def damaged_files(cases: Cases) -> None:
                      f"{what}: status {unpacked.returncode}, {len(unpacked.stdout)} bytes, "
                      f"{unpacked.stderr.decode(errors='replace')[:400]!r}")
     # A literal 07h, then a copy of seven from one back for an image of three
-    # (the bit byte 69h: a literal, a copy, its high number 1, its count's
-    # number 6): the decoder stops at the size asked for, not at the end of a
-    # piece.
-    file_path.write_bytes(b"\x69\x07\x00")
+    # (the bit bytes 74h 80h: literals, one of them; a new copy, its high
+    # number 1, its count's number 6): the decoder stops at the size asked
+    # for, not at the end of a piece.
+    file_path.write_bytes(b"\x74\x07\x00\x80")
     unpacked = cases.run("--unpack", file_path, 0, 3)
     cases.expect(unpacked.returncode == 0 and unpacked.stdout == b"\x07" * 3,
                  f"a run past the size asked for: status {unpacked.returncode}, {unpacked.stdout[:16]!r}, "

@@ -124,18 +124,22 @@ struct HandPacked {
   bool sound;
 };
 
-// Bit bytes written out. 69h: 0 (a literal), 1 (a copy), 1 (high number 1),
-// then the count's number 6, 0 1 0 0 1. 64h: 0, 1, 1, then the count 2,
-// 0 0 1. 60h: 0, 1, 1, then the count's first 0 bits, which go on in the
-// bit bytes after the literal and the low byte of the distance.
+// Bit bytes written out, the bits of each piece between bars.
+// 74h 80h: |0 1| literals, one; |1 1 . 0 1 0 0 1| a new copy, high number 1,
+// count's number 6. 72h: |0 1| |1 1 . 0 0 1| a copy of 3 from 6 back.
+// 1Eh 98h: |0 0 0 1| two literals; |1 1 . 1| a copy of two from 2 back;
+// |0 1| a literal; |0 0 1 1| three bytes from the last distance. 00h...:
+// |0 0 0 ...| literals, their number's bits after the first bit byte.
 TEST(ProgramPacking, TheDecoderReadsThePiecesAsTheUnpackerDoes) {
   const HandPacked cases[] = {
-      {"a copy that runs on past the image stops at its end", {0x69, 0x07, 0x00}, {7, 7, 7}, true},
-      {"a copy from before the image makes zeros", {0x64, 0x05, 0x05}, {5, 0, 0, 0}, false},
+      {"a copy that runs on past the image stops at its end", {0x74, 0x07, 0x00, 0x80}, {7, 7, 7}, true},
+      {"a copy from before the image makes zeros", {0x72, 0x05, 0x05}, {5, 0, 0, 0}, false},
+      {"a copy from the last distance after literals", {0x1E, 0x01, 0x02, 0x01, 0x98, 0x09},
+       {1, 2, 1, 2, 9, 2, 9, 2}, true},
       {"zero bits past the end: a number that never ends", {0x40}, {0, 0, 0}, false},
-      {"a number of sixteen bits", {0x60, 0x07, 0x00, 0x00, 0x00, 0x00, 0x40}, {7, 7, 7}, true},
-      {"a number of seventeen bits is too long", {0x60, 0x07, 0x00, 0x00, 0x00, 0x00, 0x10},
-       {7, 0, 0}, false},
+      {"a number of sixteen bits", {0x00, 0x00, 0x00, 0x01, 0x07, 0x07, 0x07}, {7, 7, 7}, true},
+      {"a number of seventeen bits is too long", {0x00, 0x00, 0x00, 0x00, 0x40, 0x07, 0x07, 0x07},
+       {0, 0, 0}, false},
   };
   for (const HandPacked& test : cases) {
     SCOPED_TRACE(test.name);
