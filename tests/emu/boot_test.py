@@ -407,12 +407,9 @@ class Qemu:
         for path in (self.socket_path, self.trace_path):
             if os.path.exists(path):
                 os.remove(path)
-        events = os.path.join(workdir, "trace-events")
-        with open(events, "w") as out:
-            out.write("ide_*\nfdc_ioport_write\n")
         command = emu.qemu_command(floppy, os.devnull, drives, workdir)
-        command += ["-qmp", f"unix:{self.socket_path},server=on,wait=off",
-                    "-trace", f"events={events},file={self.trace_path}"]
+        command += ["-qmp", f"unix:{self.socket_path},server=on,wait=off"]
+        command += emu.qemu_trace(workdir, ["ide_*", "fdc_ioport_write"], self.trace_path)
         self.process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.PIPE)
         self.started = time.monotonic()

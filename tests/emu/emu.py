@@ -224,6 +224,15 @@ def qemu_command(floppy, serial_out, drives, workdir):
     return command
 
 
+def qemu_trace(workdir, events, trace):
+    """QEMU's options that trace the events named (QEMU's trace event names,
+    * allowed) to the file trace."""
+    path = os.path.join(workdir, "trace-events")
+    with open(path, "w") as out:
+        out.write("".join(event + "\n" for event in events))
+    return ["-trace", f"events={path},file={trace}"]
+
+
 def bochs_disk_image(workdir, drive):
     return os.path.join(workdir, f"ata{CHANNELS.index(drive.channel)}-{drive.unit}.img")
 
@@ -374,10 +383,7 @@ def run(emulator, standin, program, drives, tail="", keys=b"\r", workdir=".",
     if emulator == "qemu":
         command = qemu_command(floppy, serial_out, drives, workdir)
         if trace_commands:
-            events = os.path.join(workdir, "trace-events")
-            with open(events, "w") as out:
-                out.write("ide_ioport_write\n")
-            command += ["-trace", f"events={events},file={trace}"]
+            command += qemu_trace(workdir, ["ide_ioport_write"], trace)
         try:
             completed = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True,
                                        timeout=timeout)
