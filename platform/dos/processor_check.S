@@ -65,8 +65,8 @@ old_processor:
         int     $0x21
         movw    $kDosExitOldProcessor, %ax
         int     $0x21
-        // The start-up (start.S) follows directly: the linker script places
-        // it here.
+        // The file's check (self_check.S) follows directly, or in a program
+        // linked whole the start-up (start.S): the linker scripts place them.
         .globl  processor_check_passed
 processor_check_passed:
 
