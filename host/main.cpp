@@ -286,7 +286,7 @@ int run(const Options& options) {
                "or on standard input");
       return kStatusKeysRanOut;
     case sim::Unwind::Violation:
-      complain("the program did something the simulated PC does not allow: " + result.violation);
+      complain(violation_message(result));
       return kStatusRuleBroken;
     case sim::Unwind::Interrupted:
       complain(std::string("stopped by ") + ending_signals::caught_name() +

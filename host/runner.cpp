@@ -102,3 +102,7 @@ RunResult run_program_with_tail(sim::Pc& pc, const std::string& tail) {
   load_for_run(pc);
   return enter(pc, split.count, split.entries);
 }
+
+std::string violation_message(const RunResult& result) {
+  return "the program did something the simulated PC does not allow: " + result.violation;
+}

@@ -35,3 +35,7 @@ void load_program(sim::Pc& pc);
 RunResult run_program(sim::Pc& pc, const std::vector<std::string>& arguments);
 // `tail` is a DOS command tail, split by the program's own rules.
 RunResult run_program_with_tail(sim::Pc& pc, const std::string& tail);
+
+// What veldor-sim says (after "veldor-sim: ") of a run that a safety
+// violation stopped.
+std::string violation_message(const RunResult& result);

@@ -54,8 +54,7 @@ void show_when_changed() {
 void say_ending(const RunResult& result) {
   switch (result.ending) {
     case sim::Unwind::Violation:
-      ending.message = "veldor-sim: the program did something the simulated PC does not allow: " +
-                       result.violation;
+      ending.message = "veldor-sim: " + violation_message(result);
       return;
     case sim::Unwind::Interrupted:
     case sim::Unwind::KeysExhausted:  // the page's keys run out only when it stops the run
