@@ -580,6 +580,10 @@ class PseudoTerminal(unittest.TestCase):
                     terminal._read(0.05)
                 self.assertFalse(job_control & signal_set(pid, "SigCgt"), "caught after the end")
                 self.assertEqual(signal.SIGTSTP in signal_set(pid, "SigIgn"), bool(trap))
+                # Ctrl-C once veldor-sim waits in the pipe's open: one typed
+                # between the end and that open would only ask a finished run
+                # to stop.
+                wait_for_pipe_open(pid)
                 terminal.type(b"\x03")
                 self.assertEqual(terminal.finish(), -signal.SIGINT, terminal.stderr)
 
@@ -683,6 +687,25 @@ class PseudoTerminal(unittest.TestCase):
             raise AssertionError("veldor-sim went on waiting for a key")
         self.assertEqual(status, sim.EX_TEMPFAIL)
         self.assertIn("the keys ran out", terminal.process.stderr.read().decode())
+
+
+def wait_for_pipe_open(pid, timeout=30):
+    """Until `pid` waits for a reader in the open of a named pipe, as the
+    kernel shows it; where it does not say, a moment."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        try:
+            with open(f"/proc/{pid}/wchan") as f:
+                waits_in = f.read().strip()
+        except OSError:
+            waits_in = "0"
+        if waits_in in ("", "0"):
+            time.sleep(0.5)
+            return
+        if waits_in == "wait_for_partner":
+            return
+        time.sleep(0.02)
+    raise AssertionError("veldor-sim never opened the pipe")
 
 
 TMUX_SERVER_NUMBERS = itertools.count(1)
