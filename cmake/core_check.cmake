@@ -1,19 +1,22 @@
-# Compiles the core and the shared platform code for 16-bit real mode with the
-# configured compiler, compile only, so that anything the DOS build cannot take
-# is caught by every build, also one without VELDOR.COM.
-include(${CMAKE_CURRENT_LIST_DIR}/real_mode_flags.cmake)
+# Compiles the core and the platform code that every target shares for the
+# MSP430 (msp430_flags.cmake), into <build>/msp430/: the objects of
+# VELDOR.COM, and in every build, also one without VELDOR.COM, the check that
+# the core is freestanding and right where `int` is 16 bits.
+include(${CMAKE_CURRENT_LIST_DIR}/msp430_flags.cmake)
+set(VELDOR_MSP430_OBJECT_DIR ${CMAKE_BINARY_DIR}/msp430)
 set(VELDOR_CORE_CHECK_OUTPUTS)
 foreach(source ${VELDOR_CORE_SOURCES} ${VELDOR_PLATFORM_SHARED_SOURCES})
   file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${source})
   string(REPLACE "/" "_" stem ${relative})
-  set(output ${CMAKE_BINARY_DIR}/core_check/${stem}.o)
+  set(output ${VELDOR_MSP430_OBJECT_DIR}/${stem}.o)
   add_custom_command(
     OUTPUT ${output}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/core_check
-    COMMAND ${CMAKE_CXX_COMPILER} ${VELDOR_REAL_MODE_CXX_FLAGS} -c ${source} -o ${output}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${VELDOR_MSP430_OBJECT_DIR}
+    COMMAND ${VELDOR_MSP430_CXX} ${VELDOR_MSP430_CXX_FLAGS} -MD -MF ${output}.d
+            -c ${source} -o ${output}
     DEPENDS ${source}
-    IMPLICIT_DEPENDS CXX ${source}
-    COMMENT "16-bit freestanding check of ${relative}"
+    DEPFILE ${output}.d
+    COMMENT "Compiling ${relative} for the MSP430"
     VERBATIM)
   list(APPEND VELDOR_CORE_CHECK_OUTPUTS ${output})
 endforeach()

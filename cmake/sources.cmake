@@ -67,18 +67,22 @@ set(VELDOR_HOST_SHARED_SOURCES
   ${VELDOR_SOURCE_ROOT}/host/psf_font.cpp
   ${VELDOR_SOURCE_ROOT}/host/screen_pixels.cpp)
 
-# The DOS platform of every .COM program. The linker script, not this order,
-# puts the processor check and the start-up first.
+# The DOS platform of every .COM program: its C++, compiled for the MSP430,
+# and its 8086 code, the start-up (first, by the linker script), the
+# interpreter and the native operations.
 set(VELDOR_DOS_PLATFORM_SOURCES
   ${VELDOR_SOURCE_ROOT}/platform/dos/bios_wait.cpp
   ${VELDOR_SOURCE_ROOT}/platform/dos/console_window.cpp
   ${VELDOR_SOURCE_ROOT}/platform/dos/cursor_shape.cpp
   ${VELDOR_SOURCE_ROOT}/platform/dos/dos_console.cpp
   ${VELDOR_SOURCE_ROOT}/platform/dos/dos_system.cpp
-  ${VELDOR_SOURCE_ROOT}/platform/dos/hardware_access.cpp
-  ${VELDOR_SOURCE_ROOT}/platform/dos/interrupt_call.S
   ${VELDOR_SOURCE_ROOT}/platform/dos/keyboard_buffer.cpp
-  ${VELDOR_SOURCE_ROOT}/platform/dos/memory_blocks.cpp
-  ${VELDOR_SOURCE_ROOT}/platform/dos/processor_check.S
-  ${VELDOR_SOURCE_ROOT}/platform/dos/start.S
+  ${VELDOR_SOURCE_ROOT}/platform/dos/native_stubs.cpp
   ${VELDOR_SOURCE_ROOT}/platform/dos/start.cpp)
+set(VELDOR_DOS_8086_SOURCES
+  ${VELDOR_SOURCE_ROOT}/platform/dos/start.asm
+  ${VELDOR_SOURCE_ROOT}/platform/dos/interpreter/msp430_interpreter.asm
+  ${VELDOR_SOURCE_ROOT}/platform/dos/natives.asm)
+# The C++ decoder of the pictures, which the DOS platform has as a native
+# operation.
+set(VELDOR_DOS_NATIVE_CORE_SOURCES ${VELDOR_SOURCE_ROOT}/packing/unpack_bytes.cpp)

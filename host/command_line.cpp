@@ -93,7 +93,7 @@ constexpr char kHelpStatuses[] =
     "  1    not every drive parked, or /I, /A or /S found no disk to park\n"
     "  2    an invalid argument\n"
     "  3    a controller that did not answer (/I, /A, /S: neither answered)\n"
-    "  4    a processor older than an 80386\n"
+    "  4    not used (it once meant a processor older than an 80386)\n"
     "  5    Windows or OS/2 runs (a machine file's dos_environment key)\n"
     "  6    VELDOR.COM is damaged (only the DOS file checks itself)\n"
     "veldor-sim's own when the program did not end:\n"

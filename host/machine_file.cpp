@@ -74,6 +74,14 @@ class TableReader {
     fail(node, key, "expected one of " + list + found(node));
   }
 
+  bool boolean(const toml::node& node, const std::string& key) const {
+    const toml::value<bool>* value = node.as_boolean();
+    if (value == nullptr) {
+      fail(node, key, "expected true or false" + found(node));
+    }
+    return value->get();
+  }
+
   // An integer, or the one word that stands for "for ever".
   uint64_t count_or_word(const toml::node& node, const std::string& key,
                          const std::string& word, uint64_t word_value) const {
@@ -371,6 +379,9 @@ void read_bios(const TableReader& outer, const toml::node& node, const std::stri
   reader.read({
       {"hard_disks", [&](const toml::node& value, const std::string& name) {
          bios.hard_disks = static_cast<int>(reader.integer(value, name, 0, 255));
+       }},
+      {"wait_call", [&](const toml::node& value, const std::string& name) {
+         bios.wait_call = reader.boolean(value, name);
        }},
       {"disk80", [&](const toml::node& value, const std::string& name) {
          read_bios_table(reader, value, name, bios.tables[0]);

@@ -6,7 +6,6 @@
 #include "parking/drive_state.h"
 #include "platform/command_tail.h"
 #include "platform/platform.h"
-#include "platform/processor_message.h"
 #include "platform/standard_output.h"
 #include "run/exit_status.h"
 #include "run/program_records.h"
@@ -21,17 +20,6 @@ void load_for_run(sim::Pc& pc) {
   load_program(pc);
   pc.safety().start_program(&drive_state.port_base, false);
   pc.safety().expect_caches_written_first();
-}
-
-// VELDOR.COM's first instructions: on a processor older than an 80386 it
-// prints its message through DOS (straight to handle 1, with CR LF) and ends
-// with errorlevel 4 before anything else happens.
-void check_processor(const sim::Pc& pc) {
-  static const char kMessage[] = VELDOR_OLD_PROCESSOR_MESSAGE "\r\n";
-  if (pc.config().processor != sim::Processor::I386) {
-    handle1_write(kMessage, sizeof kMessage - 1);
-    program_exit(kExitOldProcessor);
-  }
 }
 
 // The power commands may go out only when the command line is /S alone.
@@ -51,7 +39,6 @@ RunResult enter(sim::Pc& pc, int argument_count, char** arguments) {
   }
   const int unwound = setjmp(exit_point);
   if (unwound == 0) {
-    check_processor(pc);
     const int status = veldor_main(argument_count, arguments);
     // Returning from the entry ends the program as program_exit does.
     standard_output_close();

@@ -1,8 +1,6 @@
 // Loads VELDOR onto a simulated PC and runs it: the program's static records
 // go back to their load values, the platform takes the console state, and
-// the entry runs with the argument vector until it returns or exits. As
-// VELDOR.COM does, it first looks at the processor: on one older than an
-// 80386 it prints its message and ends with status 4 before the entry runs.
+// the entry runs with the argument vector until it returns or exits.
 //
 // Every run is held to the PC's safety invariants (see
 // platform/sim/safety_invariants.h): an access that breaks one stops the

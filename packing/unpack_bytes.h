@@ -6,4 +6,5 @@
 
 // Unpacks pieces into `size` bytes at `to`. A copy from distance 0 keeps the
 // byte that `to` already holds there.
-void unpack_bytes(const uint8_t* packed, uint8_t* to, uint16_t size);
+// On DOS an 8086 routine reads the same format (platform/dos/natives.asm).
+extern "C" void unpack_bytes(const uint8_t* packed, uint8_t* to, uint16_t size);

@@ -27,19 +27,29 @@ bool console_new_log_line();
 // BIOS.
 void bios_get_cursor_shape(uint8_t* start_line, uint8_t* end_line);
 void bios_set_cursor_shape(uint8_t start_line, uint8_t end_line);
-void bios_wait_us(uint32_t microseconds);
+// Gives false, having waited nothing, where the BIOS lacks the pause (INT 15h
+// AH=86h on an XT-class BIOS): parking/bios_wait.cpp then counts BIOS ticks.
+bool bios_wait_us(uint32_t microseconds);
 // Drops the keys typed so far that wait in the BIOS keyboard buffer.
 void bios_flush_keyboard();
 
-// I/O ports and text video memory.
+// I/O ports, text video memory and the BIOS's memory: on DOS each is one
+// 8086 routine of its own (platform/dos/native_operations.h), called by its
+// C name.
+extern "C" {
 uint8_t port_in(uint16_t port);
 // A 16-bit read, for the data register, which gives a word at a time.
 uint16_t port_in_word(uint16_t port);
 void port_out(uint16_t port, uint8_t value);
 void video_write(uint16_t segment, uint16_t offset, uint8_t value);
+// Stores `cells` cells from offset 0 of `segment` on: for each, its
+// character, then its attribute, in that order.
+void video_write_cells(uint16_t segment, const uint8_t* characters, const uint8_t* attributes,
+                       uint16_t cells);
 // Copies `count` bytes of memory from segment:offset, where the BIOS keeps
 // its tables, into `bytes`; touches no port.
 void memory_read(uint16_t segment, uint16_t offset, void* bytes, uint16_t count);
+}
 
 // DOS and its multiplex interrupt, asked before any port access.
 uint16_t dos_version();                              // INT 21h AH=30h: AX, AL the major

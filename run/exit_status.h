@@ -8,9 +8,9 @@ constexpr uint8_t kExitAllParked = 0;        // also the usage path
 constexpr uint8_t kExitNotAllParked = 1;     // the verdict is on the screen
 constexpr uint8_t kExitInvalidArgument = 2;  // the run stopped at an argument
 constexpr uint8_t kExitNoController = 3;     // a controller missed its probe
-// 4, the processor is older than an 80386, is given by the DOS start-up
-// before any of the program's own code runs.
-constexpr uint8_t kExitOldProcessor = 4;
+// 4 is no longer given: it meant a processor older than an 80386, which the
+// program needed once. Batch files that test for it keep their meaning.
+constexpr uint8_t kExitNoLongerGiven = 4;
 constexpr uint8_t kExitMultitasker = 5;      // Windows or OS/2 runs; nothing done
 // The highest that the program gives: a run on the simulated PC that ends
 // with another status is a fault.

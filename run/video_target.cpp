@@ -30,9 +30,5 @@ void show_image(const ScreenPicture& image) {
   const uint8_t* attributes = characters + kScreenImageSize / 2;
   const uint16_t segment = video_target.mono != 0 ? kMonochromeTextSegment
                                                   : kColourTextSegment;
-  uint16_t offset = 0;
-  for (uint16_t cell = 0; cell < kScreenImageSize / 2; ++cell) {
-    video_write(segment, offset++, characters[cell]);
-    video_write(segment, offset++, attributes[cell]);
-  }
+  video_write_cells(segment, characters, attributes, kScreenImageSize / 2);
 }

@@ -7,23 +7,23 @@ if(TARGET veldor_com)
     OUTPUT ${CMAKE_BINARY_DIR}/dos/test/VDUMP.COM
     MAX_SIZE 16384
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/dos/screen_dump.cpp
-            ${CMAKE_CURRENT_SOURCE_DIR}/dos/key_hook.S)
+    ASSEMBLY ${CMAKE_CURRENT_SOURCE_DIR}/dos/key_hook.asm)
 
   find_program(VELDOR_PYTHON3 python3 REQUIRED)
-  # The first code of VELDOR.COM: 8086 instructions only, the assembler made
-  # to refuse newer ones, and the program's own message.
-  add_test(NAME dos.processor_check_is_8086_code
-    COMMAND ${VELDOR_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/dos/processor_check_test.py
+  # What runs on the processor is 8086 code: the assemblers made to refuse
+  # newer instructions, and the file's code before the program read back.
+  add_test(NAME dos.code_is_8086_code
+    COMMAND ${VELDOR_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/dos/code_8086_test.py
             --com ${CMAKE_BINARY_DIR}/dos/VELDOR.COM --elf ${CMAKE_BINARY_DIR}/dos/VELDOR.file.elf
-            --source ${PROJECT_SOURCE_DIR} --cxx ${VELDOR_DOS_CXX})
-  set_tests_properties(dos.processor_check_is_8086_code PROPERTIES TIMEOUT 60 LABELS dos)
+            --source ${PROJECT_SOURCE_DIR} --nasm ${VELDOR_NASM})
+  set_tests_properties(dos.code_is_8086_code PROPERTIES TIMEOUT 60 LABELS dos)
   # The sizes the documents give are the built file's and its parts'.
   get_property(com_max_size GLOBAL PROPERTY VELDOR_COM_MAX_SIZE)
   add_test(NAME dos.documented_size
     COMMAND ${VELDOR_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/dos/documented_size_test.py
             --com ${CMAKE_BINARY_DIR}/dos/VELDOR.COM --elf ${CMAKE_BINARY_DIR}/dos/VELDOR.elf
             --file-elf ${CMAKE_BINARY_DIR}/dos/VELDOR.file.elf
-            --cxx ${VELDOR_DOS_CXX} --source ${PROJECT_SOURCE_DIR} --max-size ${com_max_size})
+            --source ${PROJECT_SOURCE_DIR} --max-size ${com_max_size})
   set_tests_properties(dos.documented_size PROPERTIES TIMEOUT 60 LABELS dos)
   # The program packed in VELDOR.COM, read back with the program's own
   # decoder, is the linked program from its start-up on.
@@ -31,7 +31,8 @@ if(TARGET veldor_com)
     COMMAND ${VELDOR_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/dos/packed_program_test.py
             --com ${CMAKE_BINARY_DIR}/dos/VELDOR.COM --elf ${CMAKE_BINARY_DIR}/dos/VELDOR.elf
             --file-elf ${CMAKE_BINARY_DIR}/dos/VELDOR.file.elf
-            --pack-program $<TARGET_FILE:veldor_pack_program> --objcopy ${VELDOR_DOS_OBJCOPY})
+            --image ${CMAKE_BINARY_DIR}/dos/VELDOR.image
+            --pack-program $<TARGET_FILE:veldor_pack_program>)
   set_tests_properties(dos.packed_program_is_the_linked_one PROPERTIES TIMEOUT 60 LABELS dos)
   # The build's packer: its limits, its refusals and damaged files in --unpack.
   add_test(NAME dos.pack_program

@@ -27,25 +27,6 @@ if(TARGET veldor_com AND TARGET veldor_screen_dump AND TARGET veldor-sim)
       DEPENDS ${CMAKE_CURRENT_LIST_DIR}/${tool_source}.asm ${dosx_tool_includes})
     list(APPEND dosx_tools ${tool_output})
   endforeach()
-  # VELDOR's processor check, linked unchanged between the two parts of a
-  # harness that tells how it leaves the flags and the stack.
-  include(${PROJECT_SOURCE_DIR}/cmake/real_mode_flags.cmake)
-  set(harness ${CMAKE_CURRENT_LIST_DIR}/dosx/processor_check_harness)
-  set(check_source ${PROJECT_SOURCE_DIR}/platform/dos/processor_check.S)
-  set(check_output ${VELDOR_DOSX_WORK}/CPUCHECK.COM)
-  add_custom_command(OUTPUT ${check_output}
-    COMMAND ${VELDOR_DOS_CXX} ${VELDOR_REAL_MODE_ASM_FLAGS} -c ${harness}.S
-            -o ${VELDOR_DOSX_WORK}/harness.o
-    COMMAND ${VELDOR_DOS_CXX} ${VELDOR_REAL_MODE_ASM_FLAGS} -c ${check_source}
-            -o ${VELDOR_DOSX_WORK}/processor_check.o
-    COMMAND ${VELDOR_DOS_CXX} -m16 -nostdlib -static -Wl,--build-id=none
-            -Wl,--no-warn-rwx-segments -Wl,-T,${harness}.ld -o ${VELDOR_DOSX_WORK}/CPUCHECK.elf
-            ${VELDOR_DOSX_WORK}/harness.o ${VELDOR_DOSX_WORK}/processor_check.o
-    COMMAND ${VELDOR_DOS_OBJCOPY} -O binary ${VELDOR_DOSX_WORK}/CPUCHECK.elf ${check_output}
-    DEPENDS ${harness}.S ${harness}.ld ${check_source}
-            ${PROJECT_SOURCE_DIR}/platform/processor_message.h
-    VERBATIM)
-  list(APPEND dosx_tools ${check_output})
   add_custom_target(veldor_dosx_equipment ALL DEPENDS ${dosx_tools})
 
   # The scripts that make up the cases: the names below come from them, so a

@@ -8,7 +8,7 @@ const char* errorlevel_meaning(int status) {
     case kExitNotAllParked: return "at least one drive was not parked, or /I or /A found no disk to park";
     case kExitInvalidArgument: return "an invalid argument stopped the run";
     case kExitNoController: return "a controller did not answer";
-    case kExitOldProcessor: return "the processor is older than an 80386";
+    case kExitNoLongerGiven: return "not used (it once meant a processor older than an 80386)";
     case kExitMultitasker: return "DOS runs under Windows or OS/2";
     default: return "not one of the program's errorlevels";
   }

@@ -14,11 +14,13 @@ uint8_t empty_block_move_table[kBlockMoveTableSize];
 
 }  // namespace
 
-void bios_wait_us(uint32_t microseconds) {
+// An XT-class BIOS has no function 86h and sets the carry flag.
+bool bios_wait_us(uint32_t microseconds) {
   Registers& r = interrupt_registers;
   r.ax = register_pair(kWait);
   r.cx = static_cast<uint16_t>(microseconds >> 16);
   r.dx = static_cast<uint16_t>(microseconds);
   r.si = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(empty_block_move_table));
   call_system_services();
+  return !r.carry;
 }

@@ -1,43 +1,29 @@
-/* A .COM program: one segment, the file's bytes loaded at offset 0x100 after
-   the program segment prefix. Linked to ELF and then flattened with objcopy,
-   whole, or from its start-up on to be packed (com_file.ld): the processor
-   check is an output section of its own for that. */
+/* The 8086 part of a .COM program: its start-up at offset 0x100 (DOS loads
+   the file there, after the program segment prefix), the interpreter and
+   the native operations, their data zeroed in the file. The compiled MSP430
+   program (msp430_program.ld) follows from msp430_program on, in the same
+   segment. */
 OUTPUT_FORMAT("elf32-i386")
 OUTPUT_ARCH(i386)
 ENTRY(_start)
 
-psp_command_tail_length = 0x80;
-psp_command_tail = 0x81;
-
 SECTIONS
 {
   . = 0x100;
-  .processor_check : { KEEP(*(.text.processor_check)) }
+  /* One section, its zeroed data too (a few dozen bytes), so that the
+     file is the part whole and the compiled program's zeroed data can be
+     one block after it. */
   .text : {
     KEEP(*(.text.start))
     *(.text .text.*)
-  }
-  .rodata : { *(.rodata .rodata.*) }
-  .data : { *(.data .data.*) }
-  /* Nothing runs static constructors here. */
-  .init_array : {
-    __init_array_start = .;
-    KEEP(*(.init_array .init_array.* .ctors .ctors.*))
-    __init_array_end = .;
-  }
-  __file_end = .;
-  .bss (NOLOAD) : {
-    __bss_start = .;
+    *(.rodata .rodata.*)
+    *(.data .data.*)
     *(.bss .bss.*)
     *(COMMON)
-    __bss_end = .;
+    . = ALIGN(2);
   }
+  msp430_program = .;
   /DISCARD/ : { *(.comment) *(.note .note.*) *(.eh_frame .eh_frame_hdr) }
 }
 
-ASSERT(_start == 0x100, "the processor check is not the first code of the file")
-ASSERT(processor_check_passed == start_on_386,
-       "the processor check does not run straight into the start-up")
-ASSERT(__init_array_end == __init_array_start,
-       "static constructors are not run in a .COM program: make the data constant")
-ASSERT(__bss_end < 0xF000, "program and data leave no room for the stack")
+ASSERT(_start == 0x100, "the start-up is not the first code of the program")

@@ -1,128 +1,162 @@
-# veldor_add_dos_program(<target> OUTPUT <file.COM> MAX_SIZE <bytes> [PACKED] SOURCES ...)
+# veldor_add_dos_program(<target> OUTPUT <file.COM> MAX_SIZE <bytes> [PACKED]
+#                        SOURCES ... [ASSEMBLY ...])
 #
-# Builds a DOS .COM program on the DOS platform of this folder: the given C++
-# and GNU assembler sources together with the DOS start-up and services and the
-# platform code that every target shares, compiled with the host g++ for real
-# mode on a 386, linked by GNU ld (through g++, so that the link-time optimiser
-# sees the whole program) at origin 0x100 into ELF and flattened with objcopy.
-# The build fails when the file grows beyond MAX_SIZE bytes.
+# Builds a DOS .COM program on the DOS platform of this folder. Its C++
+# sources, with the DOS platform's and the platform code that every target
+# shares, are compiled by clang for the MSP430 (cmake/msp430_flags.cmake; the
+# core's objects are the ones core_check makes) and linked by ld.lld; its
+# 8086 sources (nasm, `cpu 8086`) with the start-up, the interpreter and the
+# native operations by GNU ld. link_program.py puts both parts in one
+# segment from offset 100h on (<stem>.elf and <stem>.msp430.elf, their maps
+# <stem>.map and <stem>.msp430.map) and writes the program's flat image
+# (<stem>.image). The build fails when the file grows beyond MAX_SIZE bytes.
 #
-# PACKED: the file holds the program packed. The linked program (<stem>.elf,
-# its map <stem>.map) is flattened from its start-up on (<stem>.image), packed
-# by veldor_pack_program into <stem>.packed.S, and linked with the processor
-# check, the file's check of itself (self_check.S) and the unpacker of
-# unpack_program.S into the file (<stem>.file.elf, com_file.ld): processor
-# check, self-check, unpacker, their texts, the pieces, the check value. The
+# Without PACKED the image is the file. PACKED: the file holds the program
+# packed. veldor_pack_program packs the image into <stem>.packed.S, linked
+# with the file's check of itself (self_check.S) and the unpacker
+# (unpack_program.asm) into the file (<stem>.file.elf, com_file.ld): the
+# self-check, the unpacker, their texts, the pieces, the check value. The
 # flat file then gets its mark, its size and its check value
 # (release/check_value.py).
 
-include(${PROJECT_SOURCE_DIR}/cmake/real_mode_flags.cmake)
-
-# GNU's compiler and linker: the link-time optimiser of the .COM link needs
-# them. The configured compiler when it is g++, else g++ from the path.
-if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-  set(VELDOR_DOS_CXX ${CMAKE_CXX_COMPILER} CACHE FILEPATH "g++ that builds VELDOR.COM")
-else()
-  find_program(VELDOR_DOS_CXX NAMES g++-12 g++ REQUIRED)
-endif()
-find_program(VELDOR_DOS_OBJCOPY NAMES objcopy REQUIRED)
+find_program(VELDOR_LLD NAMES ld.lld-14 ld.lld REQUIRED)
+find_program(VELDOR_LD NAMES ld REQUIRED)
+find_program(VELDOR_LLVM_NM NAMES llvm-nm-14 llvm-nm REQUIRED)
+find_program(VELDOR_LLVM_OBJCOPY NAMES llvm-objcopy-14 llvm-objcopy REQUIRED)
+find_program(VELDOR_NASM nasm REQUIRED)
+# The GNU assembler of the file's check of itself and of the packed pieces.
+find_program(VELDOR_GNU_AS NAMES as REQUIRED)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(VELDOR_DOS_PYTHON ${Python3_EXECUTABLE} CACHE INTERNAL "the build's Python, for every folder")
+
+# What the 8086 sources take from the C++ headers, written once for every
+# program (in this folder's build; other folders' programs wait for the
+# target). Cached, so that the programs of other folders see them.
+set(VELDOR_NASM_INCLUDE_DIR ${CMAKE_BINARY_DIR}/dos/include CACHE INTERNAL "")
+set(VELDOR_NASM_INCLUDES ${VELDOR_NASM_INCLUDE_DIR}/packing_codes.inc
+    ${VELDOR_NASM_INCLUDE_DIR}/native_table.inc ${VELDOR_NASM_INCLUDE_DIR}/damaged_message.inc
+    CACHE INTERNAL "")
+add_custom_command(
+  OUTPUT ${VELDOR_NASM_INCLUDES}
+  COMMAND ${VELDOR_DOS_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/nasm_includes.py
+          --source ${PROJECT_SOURCE_DIR} --output ${VELDOR_NASM_INCLUDE_DIR}
+  DEPENDS ${CMAKE_CURRENT_LIST_DIR}/nasm_includes.py ${PROJECT_SOURCE_DIR}/packing/packing_codes.h
+          ${CMAKE_CURRENT_LIST_DIR}/native_operations.h ${PROJECT_SOURCE_DIR}/platform/damaged_message.h
+  COMMENT "Writing the 8086 sources' constants"
+  VERBATIM)
+add_custom_target(veldor_nasm_includes DEPENDS ${VELDOR_NASM_INCLUDES})
+
+# An 8086 source assembled into `object_var`: nasm refuses any instruction
+# after the 8086's.
+function(veldor_assemble_8086 source object)
+  file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${source})
+  get_filename_component(object_dir ${object} DIRECTORY)
+  add_custom_command(
+    OUTPUT ${object}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${object_dir}
+    COMMAND ${VELDOR_NASM} -f elf32 -Werror -I${VELDOR_NASM_INCLUDE_DIR}/ -I${PROJECT_SOURCE_DIR}/
+            -MD ${object}.d -o ${object} ${source}
+    DEPENDS ${source} ${VELDOR_NASM_INCLUDES}
+    DEPFILE ${object}.d
+    COMMENT "Assembling ${relative} for the 8086"
+    VERBATIM)
+endfunction()
 
 function(veldor_add_dos_program target)
-  cmake_parse_arguments(PARSE_ARGV 1 DOS "PACKED" "OUTPUT;MAX_SIZE" "SOURCES")
+  cmake_parse_arguments(PARSE_ARGV 1 DOS "PACKED" "OUTPUT;MAX_SIZE" "SOURCES;ASSEMBLY")
   set(platform_dir ${CMAKE_CURRENT_FUNCTION_LIST_DIR})
-  # The shared real-mode flags, plus link-time optimisation: the whole
-  # program is optimised for size at the link. -Oz (after the shared -Os, so
-  # it wins) weighs bytes over speed everywhere; the run's time goes to the
-  # drives and the BIOS, not to this code. Small functions stay calls: in
-  # real mode an inlined copy is larger than the 6-byte call it replaces.
-  set(common_flags ${VELDOR_REAL_MODE_ASM_FLAGS})
-  set(cxx_flags ${VELDOR_REAL_MODE_CXX_FLAGS} -Oz -fno-inline-small-functions -flto)
-
   set(object_dir ${CMAKE_CURRENT_BINARY_DIR}/${target}.objects)
-  set(objects)
+
+  set(objects_msp430)
   foreach(source ${DOS_SOURCES} ${VELDOR_DOS_PLATFORM_SOURCES} ${VELDOR_PLATFORM_SHARED_SOURCES})
     file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${source})
     string(REPLACE "/" "_" stem ${relative})
-    set(object ${object_dir}/${stem}.o)
-    if(source MATCHES "\\.S$")
-      set(flags ${common_flags})
-    else()
-      set(flags ${cxx_flags})
+    if(source IN_LIST VELDOR_CORE_SOURCES OR source IN_LIST VELDOR_PLATFORM_SHARED_SOURCES)
+      # Compiled once, by core_check.
+      list(APPEND objects_msp430 ${VELDOR_MSP430_OBJECT_DIR}/${stem}.o)
+      continue()
     endif()
+    set(object ${object_dir}/${stem}.o)
     add_custom_command(
       OUTPUT ${object}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${object_dir}
-      COMMAND ${VELDOR_DOS_CXX} ${flags} -MD -MF ${object}.d -c ${source} -o ${object}
+      COMMAND ${VELDOR_MSP430_CXX} ${VELDOR_MSP430_CXX_FLAGS} -MD -MF ${object}.d
+              -c ${source} -o ${object}
       DEPENDS ${source}
       DEPFILE ${object}.d
-      COMMENT "Compiling ${relative} for DOS"
+      COMMENT "Compiling ${relative} for the MSP430"
       VERBATIM)
-    list(APPEND objects ${object})
+    list(APPEND objects_msp430 ${object})
+  endforeach()
+  list(REMOVE_DUPLICATES objects_msp430)
+
+  set(objects_8086)
+  foreach(source ${VELDOR_DOS_8086_SOURCES} ${DOS_ASSEMBLY})
+    file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${source})
+    string(REPLACE "/" "_" stem ${relative})
+    set(object ${object_dir}/${stem}.o)
+    veldor_assemble_8086(${source} ${object})
+    list(APPEND objects_8086 ${object})
   endforeach()
 
   get_filename_component(output_dir ${DOS_OUTPUT} DIRECTORY)
   get_filename_component(output_stem ${DOS_OUTPUT} NAME_WLE)
   set(elf ${output_dir}/${output_stem}.elf)
-  set(linker_script ${platform_dir}/com_program.ld)
-  # Linked to ELF first: --oformat binary would keep the sections that
-  # --gc-sections drops.
-  set(link_program
-    COMMAND ${VELDOR_DOS_CXX} ${cxx_flags} -nostdlib -static -no-pie
-            -Wl,--gc-sections,--no-warn-rwx-segments,--build-id=none
-            -Wl,-Map=${output_dir}/${output_stem}.map -T ${linker_script}
-            -o ${elf} ${objects})
+  set(elf_msp430 ${output_dir}/${output_stem}.msp430.elf)
+  set(image ${output_dir}/${output_stem}.image)
+  set(scripts ${platform_dir}/com_program.ld ${platform_dir}/msp430_program.ld)
+  add_custom_command(
+    OUTPUT ${elf} ${elf_msp430} ${image}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${output_dir}
+    COMMAND ${VELDOR_DOS_PYTHON} ${platform_dir}/link_program.py
+            --ld ${VELDOR_LD} --lld ${VELDOR_LLD} --nm ${VELDOR_LLVM_NM}
+            --objcopy ${VELDOR_LLVM_OBJCOPY}
+            --script-8086 ${platform_dir}/com_program.ld
+            --script-msp430 ${platform_dir}/msp430_program.ld
+            --elf-8086 ${elf} --elf-msp430 ${elf_msp430} --image ${image}
+            --objects-8086 ${objects_8086} --objects-msp430 ${objects_msp430}
+    DEPENDS ${objects_8086} ${objects_msp430} ${scripts} ${platform_dir}/link_program.py
+    COMMENT "Linking ${image}"
+    VERBATIM)
+
   set(check_size
     COMMAND ${CMAKE_COMMAND} -DFILE=${DOS_OUTPUT} -DMAX_SIZE=${DOS_MAX_SIZE}
             -P ${platform_dir}/check_size.cmake)
   if(NOT DOS_PACKED)
     add_custom_command(
-      OUTPUT ${DOS_OUTPUT} ${elf}
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${output_dir}
-      ${link_program}
-      COMMAND ${VELDOR_DOS_OBJCOPY} -O binary ${elf} ${DOS_OUTPUT}
+      OUTPUT ${DOS_OUTPUT}
+      COMMAND ${CMAKE_COMMAND} -E copy ${image} ${DOS_OUTPUT}
       ${check_size}
-      DEPENDS ${objects} ${linker_script} ${platform_dir}/check_size.cmake
-      COMMENT "Linking ${DOS_OUTPUT}"
+      DEPENDS ${image} ${platform_dir}/check_size.cmake
+      COMMENT "Writing ${DOS_OUTPUT}"
       VERBATIM)
   else()
-    set(image ${output_dir}/${output_stem}.image)
     set(packed_source ${output_dir}/${output_stem}.packed.S)
     set(packed_object ${object_dir}/packed_program.o)
-    set(unpacker_source ${platform_dir}/unpack_program.S)
     set(unpacker_object ${object_dir}/unpack_program.o)
+    veldor_assemble_8086(${platform_dir}/unpack_program.asm ${unpacker_object})
     set(self_check_source ${platform_dir}/self_check.S)
     set(self_check_object ${object_dir}/self_check.o)
     set(check_value_tool ${PROJECT_SOURCE_DIR}/release/check_value.py)
-    set(check_object ${object_dir}/platform_dos_processor_check.S.o)
     set(file_elf ${output_dir}/${output_stem}.file.elf)
     set(file_script ${platform_dir}/com_file.ld)
-    add_custom_command(
-      OUTPUT ${elf} ${image}
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${output_dir}
-      ${link_program}
-      COMMAND ${VELDOR_DOS_OBJCOPY} -O binary -R .processor_check ${elf} ${image}
-      DEPENDS ${objects} ${linker_script}
-      COMMENT "Linking ${elf}"
-      VERBATIM)
+    set(gnu_assemble ${CMAKE_CXX_COMPILER} -m16 -I${PROJECT_SOURCE_DIR} -c)
     add_custom_command(
       OUTPUT ${DOS_OUTPUT} ${file_elf} ${packed_source}
       COMMAND veldor_pack_program ${image} ${packed_source}
-      COMMAND ${VELDOR_DOS_CXX} ${common_flags} -c ${packed_source} -o ${packed_object}
-      COMMAND ${VELDOR_DOS_CXX} ${common_flags} -c ${unpacker_source} -o ${unpacker_object}
-      COMMAND ${VELDOR_DOS_CXX} ${common_flags} -c ${self_check_source} -o ${self_check_object}
-      COMMAND ${VELDOR_DOS_CXX} -m16 -nostdlib -static -no-pie
-              -Wl,--no-warn-rwx-segments,--build-id=none -T ${file_script}
-              -o ${file_elf} ${check_object} ${self_check_object} ${unpacker_object}
-              ${packed_object}
-      COMMAND ${VELDOR_DOS_OBJCOPY} -O binary ${file_elf} ${DOS_OUTPUT}
-      COMMAND ${Python3_EXECUTABLE} ${check_value_tool} --program ${DOS_OUTPUT}
+      COMMAND ${gnu_assemble} ${packed_source} -o ${packed_object}
+      COMMAND ${gnu_assemble} ${self_check_source} -o ${self_check_object}
+      COMMAND ${VELDOR_LD} -m elf_i386 --build-id=none --no-warn-rwx-segments -T ${file_script}
+              -o ${file_elf} ${self_check_object} ${unpacker_object} ${packed_object}
+      COMMAND ${VELDOR_LLVM_OBJCOPY} -O binary ${file_elf} ${DOS_OUTPUT}
+      COMMAND ${VELDOR_DOS_PYTHON} ${check_value_tool} --program ${DOS_OUTPUT}
       ${check_size}
-      DEPENDS ${image} ${check_object} ${unpacker_source} ${self_check_source}
+      DEPENDS ${image} ${unpacker_object} ${self_check_source}
               ${PROJECT_SOURCE_DIR}/platform/damaged_message.h ${check_value_tool}
               ${file_script} veldor_pack_program ${platform_dir}/check_size.cmake
       COMMENT "Packing ${DOS_OUTPUT}"
       VERBATIM)
   endif()
   add_custom_target(${target} ALL DEPENDS ${DOS_OUTPUT})
+  add_dependencies(${target} core_check veldor_nasm_includes)
 endfunction()

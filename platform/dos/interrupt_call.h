@@ -1,5 +1,5 @@
-// Software interrupts into DOS (INT 21h, INT 2Fh) and the BIOS (INT 10h, INT 15h)
-// through one register block: a caller sets every register its function
+// Software interrupts into DOS (INT 21h, INT 2Fh) and the BIOS (INT 10h,
+// INT 15h, INT 16h) through one register block: a caller sets every register its function
 // reads, makes the call and reads the registers the function gives back.
 // DS and ES already hold the program's own segment, as everywhere in a .COM
 // program.
@@ -15,19 +15,21 @@ struct Registers {
   uint16_t dx;
   uint16_t si;
   bool carry;  // set by DOS and the BIOS on failure
+  uint16_t flags;  // FLAGS as the interrupt left them (ZF is 0x0040)
 };
 
-// interrupt_call.S loads and stores the block at these offsets.
+// natives.asm loads and stores the block at these offsets.
 static_assert(offsetof(Registers, ax) == 0 && offsetof(Registers, bx) == 2 &&
                   offsetof(Registers, cx) == 4 && offsetof(Registers, dx) == 6 &&
                   offsetof(Registers, si) == 8 && offsetof(Registers, carry) == 10 &&
-                  sizeof(Registers) == 12,
-              "the layout interrupt_call.S expects");
+                  offsetof(Registers, flags) == 12 && sizeof(Registers) == 14,
+              "the layout natives.asm expects");
 
 extern "C" Registers interrupt_registers;
 
 extern "C" void call_video_services();   // INT 10h
 extern "C" void call_system_services();  // INT 15h
+extern "C" void call_keyboard_services();  // INT 16h
 extern "C" void call_dos_services();     // INT 21h
 extern "C" void call_multiplex_services();  // INT 2Fh
 

@@ -1,20 +1,26 @@
 // The BIOS keyboard buffer, emptied through INT 16h.
+#include "platform/dos/interrupt_call.h"
 #include "platform/platform.h"
 
-// AH=01h sets ZF when no key waits; otherwise AH=00h takes the key out. Only
-// the BIOS buffer is emptied: a standard input redirected from a file keeps
-// its keys. INT 16h keeps every register but AX and the flags.
+namespace {
+
+constexpr uint8_t kReadKey = 0x00;
+constexpr uint8_t kKeyWaiting = 0x01;  // ZF set when no key waits
+constexpr uint16_t kZeroFlag = 0x0040;
+
+}  // namespace
+
+// Only the BIOS buffer is emptied: a standard input redirected from a file
+// keeps its keys.
 void bios_flush_keyboard() {
-  asm volatile(
-      "1:\n\t"
-      "movb $0x01, %%ah\n\t"
-      "int $0x16\n\t"
-      "jz 2f\n\t"
-      "movb $0x00, %%ah\n\t"
-      "int $0x16\n\t"
-      "jmp 1b\n"
-      "2:"
-      :
-      :
-      : "ax", "cc", "memory");
+  Registers& r = interrupt_registers;
+  for (;;) {
+    r.ax = register_pair(kKeyWaiting);
+    call_keyboard_services();
+    if ((r.flags & kZeroFlag) != 0) {
+      return;
+    }
+    r.ax = register_pair(kReadKey);
+    call_keyboard_services();
+  }
 }

@@ -1,5 +1,4 @@
-// The second code of VELDOR.COM, once the processor check has passed and
-// before the unpacker: the file checks itself. The build writes a check value
+// The first code of VELDOR.COM, before the unpacker: the file checks itself. The build writes a check value
 // into its last two bytes (release/check_value.py): the CRC-16 of everything
 // before them (polynomial 1021h, from FFFFh, the high bit first), high byte
 // first, so that the CRC of the whole file, check value and all, is 0. A file
@@ -10,15 +9,23 @@
 #include "platform/damaged_message.h"
 
         .code16
+        .arch   i8086
 
 kCrcPolynomial = 0x1021
 kCrcStart = 0xFFFF
 kDosPrintString = 0x09       // INT 21h: print DS:DX up to '$'
 kDosExitDamaged = 0x4C06     // INT 21h function 4Ch, errorlevel 6 (run/exit_status.h)
+kProgramMarkBytes = 8        // "VELDOR" and a word
 
         .section .text.self_check, "ax"
         .globl  self_check
 self_check:
+        // Over the room where the build writes the mark "VELDOR" and the
+        // file's size (release/check_value.py), by which the boot floppy's
+        // start-up knows its program.
+        jmp     check_file
+        .space  kProgramMarkBytes
+check_file:
         movw    $0x100, %si
         movw    $__file_end - 0x100, %cx
         movw    $kCrcStart, %dx

@@ -152,6 +152,8 @@ constexpr int kAsTables = -1;  // hard_disks: as many as there are tables
 
 struct BiosConfig {
   int hard_disks = kAsTables;  // the count at 0040:0075
+  // INT 15h AH=86h, the pause; an XT-class BIOS lacks it and sets the carry.
+  bool wait_call = true;
   BiosDiskTable tables[kBiosTableCount];
 };
 

@@ -105,11 +105,20 @@ CallRegisters Pc::call_interrupt(uint8_t interrupt, CallRegisters in) {
   return out;
 }
 
-void Pc::bios_wait(uint32_t microseconds) {
+bool Pc::bios_wait(uint32_t microseconds) {
   begin_access();
   ++bios_waits_;
   bios_wait_microseconds_ += microseconds;
   trace_.record_wait(microseconds);
+  return config_.bios.wait_call;
+}
+
+uint8_t Pc::memory_read(uint16_t segment, uint16_t offset) {
+  constexpr uint32_t kTickCount = 0x0040 * 16 + 0x006C;
+  if (segment * 16U + offset == kTickCount) {
+    return static_cast<uint8_t>(++tick_count_reads_);
+  }
+  return memory_.read(segment, offset);
 }
 
 void Pc::type(const std::string& codes) {

@@ -100,10 +100,14 @@ class Pc {
       interrupt_answer;
 
   // A byte of memory, as the BIOS left it; reading it touches no port.
-  uint8_t memory_read(uint16_t segment, uint16_t offset) const { return memory_.read(segment, offset); }
+  // The BIOS's tick count at 0040:006C goes on by one at each read, as
+  // though a timer tick came between any two reads.
+  uint8_t memory_read(uint16_t segment, uint16_t offset);
+  uint64_t tick_count_reads() const { return tick_count_reads_; }
 
   // BIOS pauses.
-  void bios_wait(uint32_t microseconds);
+  // False where the machine's BIOS lacks the pause: then nothing is waited.
+  bool bios_wait(uint32_t microseconds);
   uint64_t bios_waits() const { return bios_waits_; }
   uint64_t bios_wait_microseconds() const { return bios_wait_microseconds_; }
 
@@ -217,6 +221,7 @@ class Pc {
   AtaChannel primary_;
   AtaChannel secondary_;
   BiosMemory memory_;
+  uint64_t tick_count_reads_ = 0;
   Trace trace_;
   SafetyInvariants safety_;
   StatusRun status_run_;

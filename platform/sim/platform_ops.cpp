@@ -32,7 +32,7 @@ void bios_set_cursor_shape(uint8_t start_line, uint8_t end_line) {
   pc().screen().set_cursor_shape(start_line, end_line);
 }
 
-void bios_wait_us(uint32_t microseconds) { pc().bios_wait(microseconds); }
+bool bios_wait_us(uint32_t microseconds) { return pc().bios_wait(microseconds); }
 void bios_flush_keyboard() { pc().flush_keyboard(); }
 
 VELDOR_SIM_HOT uint8_t port_in(uint16_t port) { return sim::Pc::current()->port_in(port); }
@@ -61,6 +61,15 @@ void memory_read(uint16_t segment, uint16_t offset, void* bytes, uint16_t count)
 
 void video_write(uint16_t segment, uint16_t offset, uint8_t value) {
   pc().screen().store(segment, offset, value);
+}
+
+void video_write_cells(uint16_t segment, const uint8_t* characters, const uint8_t* attributes,
+                       uint16_t cells) {
+  uint16_t offset = 0;
+  for (uint16_t cell = 0; cell < cells; ++cell) {
+    video_write(segment, offset++, characters[cell]);
+    video_write(segment, offset++, attributes[cell]);
+  }
 }
 
 void handle1_write(const char* bytes, uint16_t count) { pc().write_handle1(bytes, count); }

@@ -1,17 +1,14 @@
 #!/usr/bin/env python3
-"""The sizes the documents give for VELDOR.COM and its parts are the built
-file's (the processor check, the unpacker, the packed program), the
-program's it unpacks to, the build's limit and the toolchain that made them. A change to the
-program that makes it larger or smaller fails here with the figure to write,
-so that updating the documents is one edit."""
+"""The documents give VELDOR.COM's limits as the build holds them, and no
+figure of its size that a change to the program would make stale: the
+figures of the built file and its parts are printed here, from the build."""
 
 import argparse
 import re
-import subprocess
 import sys
 from pathlib import Path
 
-from processor_check_test import LOAD_ADDRESS, symbols
+from code_8086_test import LOAD_ADDRESS, symbols
 
 sys.dont_write_bytecode = True     # nothing generated in the source tree
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "release"))
@@ -55,60 +52,36 @@ def corrected(match, values) -> str:
     return text + match.string[end:match.end()]
 
 
-def toolchain(cxx: str):
-    """(g++ major.minor, binutils major.minor) of the compiler that built the file."""
-    def run(*command):
-        return subprocess.run(command, capture_output=True, text=True, check=True).stdout
-    compiler = re.match(r"\d+\.\d+", run(cxx, "-dumpfullversion").strip()).group(0)
-    linker = run(cxx, "-print-prog-name=ld").strip()
-    binutils = re.search(r"(\d+\.\d+)\S*\s*$", run(linker, "--version").splitlines()[0]).group(1)
-    return compiler, binutils
-
-
 def figures(options) -> list:
+    return [
+        Figure("the build's limit", r"outgrows ([\d,]+) bytes", [options.max_size],
+               "docs/dos-build.md"),
+        # The whole KiB the limit stays under: 8,192 bytes are under 8 KiB.
+        Figure("the build's limit", r"under (\d+) KiB", [-(-options.max_size // 1024)], "README.md"),
+    ]
+
+
+# A size of the file, written by hand, goes stale with the next change.
+STATED_SIZE = re.compile(r"VELDOR\.COM\W+is\W+([\d,]+)\s+bytes")
+
+
+def built_figures(options) -> str:
+    """The file's and its parts' sizes, as the build gives them."""
     image = options.com.read_bytes()
-    # The file's own symbols place its parts; the linked program's give what
-    # it takes once unpacked.
     file_at = symbols(str(options.file_elf))
     at = symbols(str(options.elf))
-    message = file_at["old_processor_message"] - LOAD_ADDRESS
-    damaged = file_at["damaged_message"] - LOAD_ADDRESS
     packed = file_at["packed_program"] - LOAD_ADDRESS
-    return [
-        # "VELDOR.COM is 5,142 bytes" (bold or not).
-        Figure("the size of VELDOR.COM", r"VELDOR\.COM is\W*([\d,]+) bytes", [len(image)],
-               "docs/dos-build.md"),
-        Figure("the toolchain the size is measured with", r"g\+\+ ([\d.]+), binutils ([\d.]+)",
-               toolchain(options.cxx), "docs/dos-build.md"),
-        Figure("the build's limit", r"outgrows ([\d,]+) bytes", [options.max_size]),
-        Figure("the build's limit", r"budget of ([\d,]+)", [options.max_size]),
-        # The whole KiB the limit stays under: 6,656 bytes are under 7 KiB.
-        Figure("the build's limit", r"under (\d+) KiB", [-(-options.max_size // 1024)], "README.md"),
-        # The jump over the mark and the size is the file's first code.
-        Figure("the head of the file", r"the mark and the\s+size \((\d+) bytes\)",
-               [file_at["check_processor"] - file_at["_start"]], "docs/dos-build.md"),
-        # The processor check runs from behind the head to the self-check, and
-        # that on to the unpacker; each text is DOS's print string, up to and
-        # with its '$'.
-        Figure("the size of the processor check", r"processor check \((\d+) bytes of\s+code and (\d+) of text",
-               [file_at["processor_check_passed"] - file_at["check_processor"],
-                image.index(b"$", message) + 1 - message], "docs/dos-build.md"),
-        Figure("the size of the self-check", r"self-check \((\d+) bytes of\s+code and (\d+) of text",
-               [file_at["self_check_passed"] - file_at["self_check"],
-                image.index(b"$", damaged) + 1 - damaged], "docs/dos-build.md"),
-        Figure("the size of the unpacker", r"unpacker of (\d+) bytes",
-               [file_at["unpack_program_end"] - file_at["unpack_program"]], "docs/dos-build.md"),
-        # The pieces are the last bytes of the file but for its check value;
-        # the program they unpack to runs from its start-up to the end of its
-        # initialised data.
-        Figure("the packed program", r"([\d,]+) bytes of pieces that unpack to ([\d,]+)",
-               [len(image) - CHECK_VALUE_BYTES - packed, at["__file_end"] - at["start_on_386"]],
-               "docs/dos-build.md"),
-        Figure("the check value", r"the (\d+)-byte check value", [CHECK_VALUE_BYTES],
-               "docs/dos-build.md"),
-        Figure("the uninitialised data", r"([\d,]+) bytes of zeroed data",
-               [at["__bss_end"] - at["__bss_start"]], "docs/dos-build.md"),
+    unpacked = file_at["unpacked_program_end"] - LOAD_ADDRESS
+    parts = [
+        ("VELDOR.COM", len(image)),
+        ("the self-check's code", file_at["unpack_program"] - LOAD_ADDRESS),
+        ("the unpacker", file_at["unpack_program_end"] - file_at["unpack_program"]),
+        ("the packed program", len(image) - CHECK_VALUE_BYTES - packed),
+        ("the program unpacked", unpacked),
+        ("  its 8086 part (start-up, interpreter, natives)", at["msp430_program"] - LOAD_ADDRESS),
+        ("  its compiled MSP430 part", unpacked + LOAD_ADDRESS - at["msp430_program"]),
     ]
+    return "\n".join(f"  {name}: {size:,} bytes" for name, size in parts)
 
 
 def main() -> int:
@@ -116,7 +89,6 @@ def main() -> int:
     parser.add_argument("--com", required=True, type=Path)
     parser.add_argument("--elf", required=True, type=Path, help="the linked program")
     parser.add_argument("--file-elf", required=True, type=Path, help="the linked file")
-    parser.add_argument("--cxx", required=True)
     parser.add_argument("--source", required=True, type=Path)
     parser.add_argument("--max-size", required=True, type=int)
     options = parser.parse_args()
@@ -138,11 +110,16 @@ def main() -> int:
             failures.append(f"{figure.required} no longer states {figure.what} in the form this "
                             f"test reads ({figure.pattern.pattern}): keep that form, or change the "
                             f"pattern in {Path(__file__).name}")
+    for name, text in texts.items():
+        for match in STATED_SIZE.finditer(text):
+            line = text.count("\n", 0, match.start()) + 1
+            failures.append(f"{name}:{line} says \"{match.group(0)}\": state the limit, not "
+                            f"the size of one build")
+    print(built_figures(options))
     for failure in failures:
         print(f"FAIL: {failure}")
     if not failures:
-        print(f"ok: the documents give VELDOR.COM as {len(options.com.read_bytes()):,} bytes, "
-              f"and its parts, limit and toolchain as the build does")
+        print(f"ok: the documents give VELDOR.COM's limit as the build does")
     return 1 if failures else 0
 
 

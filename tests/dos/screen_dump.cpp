@@ -11,7 +11,7 @@
 #include "platform/dos/interrupt_call.h"
 #include "platform/platform.h"
 
-// The end of the program's memory and its INT 21h handler (key_hook.S).
+// The end of the program's memory and its INT 21h handler (key_hook.asm).
 extern "C" char __bss_end[];
 extern "C" uint16_t previous_dos_handler[2];
 extern "C" void key_hook_entry();
@@ -41,20 +41,13 @@ char resident_name[kNameMax + 1];
 uint8_t keys_seen = 0;  // up to 99 dumps
 
 uint8_t far_read(uint16_t segment, uint16_t offset) {
-  uint8_t value;
-  asm volatile(
-      "movw %w[segment], %%fs\n\t"
-      "movb %%fs:(%[offset]), %[value]"
-      : [value] "=q"(value)
-      : [segment] "r"(segment), [offset] "r"(static_cast<uint32_t>(offset))
-      : "memory");
+  uint8_t value = 0;
+  memory_read(segment, offset, &value, 1);
   return value;
 }
 
 void copy_far(uint16_t segment, uint16_t offset, uint8_t* to, uint16_t count) {
-  for (uint16_t at = 0; at < count; ++at) {
-    to[at] = far_read(segment, static_cast<uint16_t>(offset + at));
-  }
+  memory_read(segment, offset, to, count);
 }
 
 uint16_t near_offset(const void* pointer) {
@@ -115,7 +108,7 @@ void numbered_name(char* to, const char* name, uint8_t number) {
 
 }  // namespace
 
-// Called by key_hook.S on the resident stack.
+// Called by key_hook.asm on the resident stacks.
 extern "C" void key_hook_dump() {
   constexpr uint8_t kDumpsMax = 99;
   if (keys_seen == kDumpsMax) {

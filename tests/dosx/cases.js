@@ -12,7 +12,6 @@ const ENTER = "\r";
 const SEEK_FAILED = "SEEK ERROR! NOT PARKED!";
 const VERDICT = "ALL DRIVES WERE NOT PARKED!!!";
 const NOT_FOUND = "Controller not found!";
-const OLD_PROCESSOR = "VELDOR needs an 80386 or later processor.";
 const MULTITASKER = "VELDOR cannot park disks under Windows or OS/2: run it from plain DOS.";
 
 // Texts of the two pictures that no run changes.
@@ -58,10 +57,6 @@ function refusedInOneLine(pc, machine, line, level) {
     marks: marks("final", [[line, 1, 1]]),
     cursor: [1, 2],
   };
-}
-
-function oldProcessor(cpu) {
-  return refusedInOneLine({ cpu }, `dosbox-x-${cpu}.toml`, OLD_PROCESSOR, LEVEL.oldProcessor);
 }
 
 // p11024 on one disk in the primary master position, on the processor given
@@ -134,8 +129,8 @@ const CASES = {
   // A disk in the primary slave position only: while the absent master is
   // selected no register answers, so the probe finds no controller.
   slave_only: controllerNotFound({ disks: [3] }, "dosbox-x-slave-only.toml", "p21024"),
-  processor_8086: oldProcessor("8086"),
-  processor_286: oldProcessor("286"),
+  processor_8086: parkingFails("8086"),
+  processor_286: parkingFails("286"),
   processor_386: parkingFails("386"),
   // DOS in virtual-8086 mode under the memory manager: the same road as in
   // real mode.

@@ -19,12 +19,7 @@
 // status word, which shows the protection enable bit set when DOSBox-X's
 // memory manager runs DOS in virtual-8086 mode, and DOSBox-X's own answers to
 // the calls that tell Windows and OS/2: plain DOS 5.00 for both version
-// calls, INT 2Fh AX=1600h and AX=4680h unanswered. Then VELDOR's processor
-// check, in CPUCHECK (processor_check_harness.S): it must leave IF, DF and
-// the stack pointer as it found them, and with PUSHF answered as under a
-// memory manager at IOPL 0 (all of FLAGS bits 12-15 clear, CPUCHECK /M) it
-// must refuse in real mode, where this looks like a 286, and pass in
-// virtual-8086 mode.
+// calls, INT 2Fh AX=1600h and AX=4680h unanswered.
 
 const fs = require("fs");
 const path = require("path");
@@ -87,14 +82,9 @@ const FLOATING = { echo: "FF FF", pre: "FF", final: "FF", error: "FF", cyl: "FFF
 const PLAIN_DOS_ANSWERS = "ver 0005 true 0005 1600 1600 4680 4680";
 const PROTECTION_ENABLE = 0x0001;
 
-const CHECK_PASSED = "passed: flags and stack as found";
-const CHECK_REFUSED = "VELDOR needs an 80386 or later processor.";
-
 const DOS_SETUPS = {
-  dos_real_mode: { pc: { disks: [] }, protected: false,
-                   check: [CHECK_PASSED, CHECK_REFUSED] },
-  dos_memory_manager: { pc: { disks: [], memoryManager: true }, protected: true,
-                        check: [CHECK_PASSED, CHECK_PASSED] },
+  dos_real_mode: { pc: { disks: [] }, protected: false },
+  dos_memory_manager: { pc: { disks: [], memoryManager: true }, protected: true },
 };
 
 // One run of the commands, their output to PROBE.TXT, which comes back as
@@ -119,14 +109,9 @@ async function runProbe(options, pc, files, commands) {
 async function dosAnswers(options, setup) {
   const tool = (name) => fs.readFileSync(path.join(path.dirname(options.probe), name));
   const { report, seconds } = await runProbe(
-    options, setup.pc, { "DOSENV.COM": tool("DOSENV.COM"), "CPUCHECK.COM": tool("CPUCHECK.COM") },
-    ["DOSENV /P", "CPUCHECK", "CPUCHECK /M"]);
+    options, setup.pc, { "DOSENV.COM": tool("DOSENV.COM") }, ["DOSENV /P"]);
   const failures = [];
-  const [answers, ...check] = report.split("\r\n");
-  if (check.join("\n") !== [...setup.check, ""].join("\n")) {
-    failures.push(`CPUCHECK and CPUCHECK /M printed ${JSON.stringify(check)}, ` +
-                  `expected ${JSON.stringify(setup.check)}`);
-  }
+  const [answers] = report.split("\r\n");
   const match = /^msw ([0-9A-F]{4}) (.*)$/.exec(answers);
   if (!match) {
     failures.push(`DOSENV /P printed ${JSON.stringify(report)}`);

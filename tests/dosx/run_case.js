@@ -2,9 +2,8 @@
 // VELDOR.COM on DOSBox-X, one case of cases.js per call.
 //
 // The batch starts DOSENV when the case names an environment, clears the
-// screen (CLEAR86), takes a dump of it (VDUMP86 START.DMP), on a
-// 386 or later leaves VDUMP resident to take a dump at each key wait
-// (KEY01.DMP, ...), runs VELDOR with its keys from KEYS.TXT, writes the
+// screen (CLEAR86), takes a dump of it (VDUMP86 START.DMP), leaves VDUMP
+// resident to take a dump at each key wait (KEY01.DMP, ...), runs VELDOR with its keys from KEYS.TXT, writes the
 // errorlevel as a DOS user reads it (IF ERRORLEVEL) to LEVEL.TXT and takes a
 // dump of what VELDOR left (FINAL.DMP); DOSENV's notes of DOS calls go to
 // CALLS.TXT. Every dump is compared, cell for
@@ -31,11 +30,7 @@ const DOSBOX_SECONDS = 30;
 // One above the program's highest errorlevel (6, VELDOR.COM damaged): it stands
 // for that or higher.
 const HIGHEST_LEVEL_READ = 7;
-// VDUMP is built for the 386; VDUMP86 runs on anything.
-const PROCESSORS_BEFORE_386 = ["8086", "286"];
-
 function caseBatch(testCase) {
-  const keyDumps = !PROCESSORS_BEFORE_386.includes(testCase.pc.cpu);
   // IF ERRORLEVEL N is true for N or more. A redirection on an IF line
   // leaves the file empty in DOSBox-X, so each level jumps to a plain ECHO.
   const levels = [];
@@ -49,7 +44,7 @@ function caseBatch(testCase) {
     ...(testCase.environment ? [`DOSENV ${testCase.environment}`] : []),
     "CLEAR86",
     "VDUMP86 START.DMP",
-    ...(keyDumps ? ["VDUMP /K KEY"] : []),
+    "VDUMP /K KEY",
     `VELDOR ${testCase.tail} < KEYS.TXT`.replace("  ", " "),
     ...levels,
     ...labels,

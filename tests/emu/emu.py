@@ -244,9 +244,12 @@ def bochs_lock(image):
     return image + ".lock"
 
 
-def bochs_config(floppy, serial_out, drives, workdir):
-    """A channel without drives is switched off, so that nothing answers there."""
-    lines = [
+def bochs_config(floppy, serial_out, drives, workdir, ips=None):
+    """A channel without drives is switched off, so that nothing answers there.
+    `ips`, Bochs's emulated instructions per second, sets how many of the
+    program's instructions a drive's busy time lasts."""
+    lines = [f"cpu: ips={ips}"] if ips else []
+    lines += [
         "megs: 16",
         "romimage: file=/usr/share/bochs/BIOS-bochs-latest",
         "vgaromimage: file=/usr/share/vgabios/vgabios.bin",
@@ -366,7 +369,7 @@ def traced_writes(emulator, path):
 
 def run(emulator, standin, program, drives, tail="", keys=b"\r", workdir=".",
         timeout=60, end_on_last_key=True, count_status_reads=False, processor="386",
-        dos_environment="plain-dos", trace_commands=False):
+        dos_environment="plain-dos", trace_commands=False, ips=None):
     """Boots the program on the emulator and returns its Report; with
     trace_commands, report.commands holds the commands each place was given
     (commands_by_place), the BIOS's at start-up first."""
@@ -395,7 +398,7 @@ def run(emulator, standin, program, drives, tail="", keys=b"\r", workdir=".",
     elif emulator == "bochs":
         config = os.path.join(workdir, "bochsrc")
         with open(config, "w") as out:
-            text = bochs_config(floppy, serial_out, drives, workdir)
+            text = bochs_config(floppy, serial_out, drives, workdir, ips)
             if trace_commands:
                 # The hard disk's debug lines name every register write.
                 text = text.replace("debug: action=ignore", "debug: action=ignore, harddrv=report")

@@ -25,7 +25,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import emu  # noqa: E402
 from emu import ScreenPage  # noqa: E402
 from errorlevels import (EXIT_ALL_PARKED, EXIT_MULTITASKER, EXIT_NOT_ALL_PARKED,  # noqa: E402
-                         EXIT_NO_CONTROLLER, EXIT_OLD_PROCESSOR, EXIT_PROGRAM_DAMAGED)
+                         EXIT_NO_CONTROLLER, EXIT_PROGRAM_DAMAGED)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SKIPPED = 77
@@ -37,7 +37,6 @@ SEEK_FAILED = "SEEK ERROR! NOT PARKED!"
 VERDICT = "ALL DRIVES WERE NOT PARKED!!!"
 NO_CONTROLLER = "Controller not found!"
 ABORTED = "Aborted command - check port or drive info."
-OLD_PROCESSOR = "VELDOR needs an 80386 or later processor."
 REFUSAL = "VELDOR cannot park disks under Windows or OS/2: run it from plain DOS."
 DAMAGED = "VELDOR.COM is damaged: copy it again."
 
@@ -69,6 +68,10 @@ BOCHS_TABLE = (20, 16, 63, 20)
 
 
 
+# Bochs's emulated speed for the runs that must see a drive busy.
+BUSY_IPS = 400_000_000
+
+
 @dataclasses.dataclass
 class Scenario:
     name: str
@@ -97,6 +100,12 @@ class Scenario:
     # damage(bytes): the VELDOR.COM the run gets, made from the built one. Such
     # a run is the file's own check, which veldor-sim has no file for.
     damage: object = None
+    # Bochs: the emulated instructions per second (its own default when not
+    # given). A drive's busy time is emulated time: the interpreted program
+    # reads the status after a command late enough to miss it at the
+    # default, so the runs that show BSY run faster.
+    ips: int = None
+    timeout: int = 60
 
 
 SCENARIOS = [
@@ -155,14 +164,14 @@ SCENARIOS = [
              "the full wait, SEEK ERROR without detail, verdict",
              [(33, 12, "10 "), (16, 13, SEEK_FAILED), (16, 11, SEEK_FAILED)],
              exit_status=EXIT_NOT_ALL_PARKED, message_line=" " * 26 + VERDICT, pauses=999,
-             busy_seen=True),
+             busy_seen=True, ips=BUSY_IPS, timeout=300),
     Scenario("bochs_slave_only_secondary", "bochs", "bochs-slave-only",
              ["primary.slave=disk:20", "secondary.slave=disk:20"], " s110 s219", ENTER,
              "the absent secondary master first: the full wait and SEEK ERROR; then the slave "
              "is parked at 19; verdict",
              [(45, 11, SEEK_FAILED), (62, 12, "19 ")],
              exit_status=EXIT_NOT_ALL_PARKED, message_line=" " * 26 + VERDICT, pauses=999,
-             busy_seen=True),
+             busy_seen=True, ips=BUSY_IPS, timeout=300),
     Scenario("bochs_beyond_last_cylinder", "bochs", "bochs-small-disk",
              ["primary.master=disk:20"], " p1500 s1820", b"",
              "a SEEK beyond the disk ends with error 0x04: SEEK ERROR and the aborted-command "
@@ -172,7 +181,8 @@ SCENARIOS = [
     Scenario("bochs_busy_then_parked", "bochs", "bochs-small-disk",
              ["primary.master=disk:20"], " p110", ENTER,
              "BSY for a while after the SEEK, then parked at 10",
-             [(33, 10, "10 ")], exit_status=EXIT_ALL_PARKED, message_line="", busy_seen=True),
+             [(33, 10, "10 ")], exit_status=EXIT_ALL_PARKED, message_line="", busy_seen=True,
+             ips=BUSY_IPS),
     Scenario("bochs_cdrom", "bochs", "bochs-cdrom",
              ["secondary.master=cdrom"], " s1820 p1615", b"",
              "Bochs's CD-ROM ends the SEEK with seek complete and error 0x04: SEEK ERROR and "
@@ -181,9 +191,8 @@ SCENARIOS = [
              message_line=" " * 18 + ABORTED),
     Scenario("qemu_8086", "qemu", "qemu-8086",
              ["primary.master=disk:81"], " p11024", ENTER,
-             "PUSHF answered as on an 8086: the processor message, errorlevel 4, no port touched",
-             [(1, 1, OLD_PROCESSOR + " ")], exit_status=EXIT_OLD_PROCESSOR, key_wait=False,
-             message_line="", processor="8086", stdout=OLD_PROCESSOR.encode() + b"\r\n"),
+             "PUSHF answered as on an 8086: the drive parked as on any PC",
+             [(33, 10, "1024")], exit_status=EXIT_ALL_PARKED, message_line="", processor="8086"),
     Scenario("qemu_list_four_disks", "qemu", "qemu-four-disks",
              ["primary.master=disk:81", "primary.slave=disk:81",
               "secondary.master=disk:81", "secondary.slave=disk:81"],
@@ -244,16 +253,17 @@ SCENARIOS = [
              "the disk image's lock left by a run that the time limit ended does not stop "
              "the next run: parked at 10",
              [(33, 10, "10 ")], exit_status=EXIT_ALL_PARKED, message_line="", busy_seen=True,
-             stale_locks=True),
+             stale_locks=True, ips=BUSY_IPS),
     Scenario("bochs_park_all_small_disk", "bochs", "bochs-small-disk",
              ["primary.master=disk:20"], " /A", ENTER, "parked at 19",
-             [(33, 10, "19 ")], exit_status=EXIT_ALL_PARKED, message_line="", busy_seen=True),
+             [(33, 10, "19 ")], exit_status=EXIT_ALL_PARKED, message_line="", busy_seen=True,
+             ips=BUSY_IPS),
     Scenario("bochs_spin_down_small_disk", "bochs", "bochs-small-disk",
              ["primary.master=disk:20"], " /S", ENTER, "parked at 19, then as Bochs's "
              "description and commands allow",
              [(33, 10, "19 "), (17, 21, "p1 spun down")],
              exit_status=EXIT_ALL_PARKED, message_line="", busy_seen=True,
-             commands={"p1": SPUN_DOWN, "p2": []}),
+             commands={"p1": SPUN_DOWN, "p2": []}, ips=BUSY_IPS),
     Scenario("bochs_list_cdrom", "bochs", "bochs-cdrom",
              ["secondary.master=cdrom"], " /I", b"", "Bochs's CD-ROM told by its signature",
              [], exit_status=EXIT_NOT_ALL_PARKED, key_wait=False,
@@ -285,9 +295,8 @@ SCENARIOS = [
                             bios=[BIG_DISK_TABLE])),
     Scenario("bochs_286", "bochs", "bochs-286",
              ["primary.master=disk:20"], " p110", ENTER,
-             "PUSHF answered as on an 80286: the processor message, errorlevel 4, no port touched",
-             [(1, 1, OLD_PROCESSOR + " ")], exit_status=EXIT_OLD_PROCESSOR, key_wait=False,
-             message_line="", processor="286", stdout=OLD_PROCESSOR.encode() + b"\r\n"),
+             "PUSHF answered as on an 80286: the drive parked as on any PC",
+             [(33, 10, "10 ")], exit_status=EXIT_ALL_PARKED, message_line="", processor="286"),
     Scenario("qemu_windows_enhanced", "qemu", "qemu-windows-enhanced",
              ["primary.master=disk:81", "primary.slave=disk:81",
               "secondary.master=disk:81", "secondary.slave=disk:81"], " p11024", b"",
@@ -390,7 +399,8 @@ def run_emulated(scenario, veldor_com, workdir):
                    drives, scenario.tail, scenario.keys,
                    emulator_workdir, count_status_reads=True,
                    processor=scenario.processor, dos_environment=scenario.dos_environment,
-                   trace_commands=scenario.commands is not None)
+                   trace_commands=scenario.commands is not None, ips=scenario.ips,
+                   timeout=scenario.timeout)
 
 
 def check_road(check, scenario, report):

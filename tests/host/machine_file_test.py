@@ -216,11 +216,11 @@ class LeftOut(unittest.TestCase):
                                 ["p21024"])
         self.assertIn("Controller not found!", silent.stdout)
 
-    def test_the_processor_is_a_386_unless_named(self):
+    def test_every_processor_runs_the_program(self):
         # (file text, exit status of a run that would park a drive)
         cases = [("", sim.EXIT_NO_CONTROLLER), ('processor = "386"\n', sim.EXIT_NO_CONTROLLER),
-                 ('processor = "286"\n', sim.EXIT_OLD_PROCESSOR),
-                 ('processor = "8086"\n', sim.EXIT_OLD_PROCESSOR)]
+                 ('processor = "286"\n', sim.EXIT_NO_CONTROLLER),
+                 ('processor = "8086"\n', sim.EXIT_NO_CONTROLLER)]
         for text, status in cases:
             with self.subTest(text):
                 completed, _ = run_machine(text, ["p1615"])

@@ -118,25 +118,22 @@ ROADS = [
 ]
 
 
-OLD_PROCESSOR = "VELDOR needs an 80386 or later processor."
-
-
-class OldProcessor(unittest.TestCase):
-    def test_a_286_gets_one_line_and_errorlevel_4_whatever_the_arguments(self):
+class OlderProcessors(unittest.TestCase):
+    def test_a_286_runs_the_program_as_a_386_does(self):
         for arguments in ([], sim.FOUR_DRIVES, ["p10"]):
             with self.subTest(arguments):
-                run = sim.run(arguments, machine_name="286", keys="", trace=True)
-                self.assertEqual(run.status, sim.EXIT_OLD_PROCESSOR, run.stderr)
-                self.assertEqual(run.state["ending"], "program-exit")
-                self.assertEqual(run.state["exit_status"], sim.EXIT_OLD_PROCESSOR)
-                self.assertEqual([run.screen.row_text(row) for row in range(1, 26)],
-                                 ["", "", OLD_PROCESSOR] + [""] * 22)
-                self.assertEqual(run.state["cursor"], [1, 4])
-                self.assertEqual(run.state["cursor_shape"], [6, 7])
-                self.assertEqual(run.trace, [], "no port is touched")
-        redirected = sim.run(sim.FOUR_DRIVES, machine_name="286", keys="", redirect=True)
-        self.assertEqual(redirected.status, sim.EXIT_OLD_PROCESSOR)
-        self.assertEqual(redirected.redirected, OLD_PROCESSOR.encode() + b"\r\n")
+                older = sim.run(arguments, machine_name="286", trace=True)
+                with open(sim.machine("286")) as original:
+                    text = original.read().replace('processor = "286"', "")
+                with tempfile.TemporaryDirectory() as work:
+                    machine = os.path.join(work, "386.toml")
+                    with open(machine, "w") as copy:
+                        copy.write(text)
+                    newer = sim.run(arguments, trace=True, options=["--machine", machine])
+                self.assertEqual(older.status, newer.status, older.stderr)
+                self.assertEqual([older.screen.row_text(row) for row in range(1, 26)],
+                                 [newer.screen.row_text(row) for row in range(1, 26)])
+                self.assertEqual(older.trace, newer.trace)
 
 
 MULTITASKER = "VELDOR cannot park disks under Windows or OS/2: run it from plain DOS."

@@ -9,18 +9,16 @@ import sys
 from pathlib import Path
 
 sys.dont_write_bytecode = True  # nothing generated in the source tree
-from release_files import Checks, arguments, manual, program, tracked_files, unpacked_program
+from release_files import Checks, arguments, manual, program, unpacked_program
 
 COLUMNS_MAX = 78
-PROCESSOR_MESSAGE = "VELDOR needs an 80386 or later processor."
-PROGRAM_FOLDERS = {"run", "parking", "screens", "platform"}
 # The errorlevels, where the sources do not say them yet.
 EXIT_STATUSES = {"kExitAllParked": 0, "kExitNotAllParked": 1, "kExitInvalidArgument": 2,
-                 "kExitNoController": 3, "kExitOldProcessor": 4}
+                 "kExitNoController": 3, "kExitNoLongerGiven": 4}
 # A word that the manual's line for each errorlevel must hold.
 EXIT_WORDS = {"kExitAllParked": "without arguments", "kExitNotAllParked": "not all",
               "kExitInvalidArgument": "invalid argument", "kExitNoController": "controller",
-              "kExitOldProcessor": "processor", "kExitProgramDamaged": "damaged"}
+              "kExitNoLongerGiven": "not used", "kExitProgramDamaged": "damaged"}
 
 
 def check_dos_text(checks: Checks, data: bytes) -> None:
@@ -109,20 +107,13 @@ def exit_statuses(source: Path) -> dict:
 def check_messages(checks: Checks, text: str, options) -> None:
     quoted = quoted_messages(text)
     # The program's texts, and those of the file's own first code: the
-    # processor check and the self-check print before anything is unpacked.
+    # self-check prints before anything is unpacked.
     texts = program_strings(unpacked_program(options.build).read_bytes())
     texts += program_strings(program(options.build).read_bytes())
     strings = [as_pattern(string) for string in texts]
     boot = boot_messages(options.source)
     strings += [as_pattern(text) for text in boot]
-    # The processor check lives in the DOS start-up; until its source is in
-    # the program's folders the program cannot hold its message.
-    check_in_sources = any(PROCESSOR_MESSAGE in (options.source / path).read_text(errors="replace")
-                           for path in tracked_files(options.source)
-                           if path.split("/")[0] in PROGRAM_FOLDERS)
     for message in quoted:
-        if message == PROCESSOR_MESSAGE and not check_in_sources:
-            continue
         checks.expect(any(pattern.fullmatch(message.rstrip()) for pattern in strings),
                       f"the manual quotes {message!r}, which VELDOR.COM does not print")
     for message in messages_in_sources(options.source):
@@ -130,7 +121,6 @@ def check_messages(checks: Checks, text: str, options) -> None:
                       f"the manual does not explain the message {message.rstrip()!r}")
     for text in boot:
         checks.expect(text in quoted, f"the manual does not quote the boot floppy's {text!r}")
-    checks.expect(PROCESSOR_MESSAGE in quoted, "the manual does not quote the processor message")
     damaged = re.search(r'VELDOR_DAMAGED_MESSAGE\s+"([^"]*)"',
                         (options.source / "platform" / "damaged_message.h").read_text()).group(1)
     checks.expect(damaged in quoted, "the manual does not quote the message of a damaged VELDOR.COM")
@@ -145,9 +135,11 @@ def check_errorlevels(checks: Checks, section: str, statuses: dict) -> None:
         word = EXIT_WORDS.get(name, "")
         checks.expect(word in table.get(level, ""),
                       f"errorlevel {level} ({name}) is explained as {table.get(level)!r}")
-    # IF ERRORLEVEL n holds for n and above: the tests go from the highest down.
+    # IF ERRORLEVEL n holds for n and above: the tests go from the highest
+    # down, over every errorlevel the program still gives.
     tested = [int(level) for level in re.findall(r"IF ERRORLEVEL (\d+)", section)]
-    nonzero = sorted((level for level in statuses.values() if level), reverse=True)
+    nonzero = sorted((level for name, level in statuses.items()
+                      if level and name != "kExitNoLongerGiven"), reverse=True)
     checks.expect(tested == nonzero,
                   f"the batch example tests errorlevels {tested}, expected {nonzero}")
 

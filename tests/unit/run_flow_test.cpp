@@ -456,42 +456,6 @@ TEST(RedirectedOutput, EachReportHasALineOfItsOwnThatNamesItsDrive) {
   }
 }
 
-// The compiled code needs an 80386: the start-up looks before anything else.
-TEST_F(RunFlowTest, AProcessorOlderThanA386GetsOneLineAndErrorlevel4) {
-  const std::string message = "VELDOR needs an 80386 or later processor.";
-  for (const sim::Processor processor : {sim::Processor::I8086, sim::Processor::I286}) {
-    for (const Arguments& arguments : {Arguments{}, Arguments{"p11024"}, Arguments{"p10"}}) {
-      SCOPED_TRACE(testing::Message() << "processor " << int{static_cast<uint8_t>(processor)}
-                                      << ", " << arguments.size() << " arguments");
-      sim::MachineConfig machine = sim::default_machine();
-      machine.processor = processor;
-      machine.video.cursor_row = 3;
-      machine.video.cursor_start = 0x0D;
-      machine.video.cursor_end = 0x0E;
-      RunResult result = run(arguments, "\r", machine);
-      EXPECT_EQ(result.ending, sim::Unwind::ProgramExit);
-      EXPECT_EQ(result.exit_status, 4);
-      EXPECT_EQ(result.violation, "");
-      // The line at the cursor, then CR LF; nothing else on the screen.
-      for (int row = 1; row <= 25; ++row) {
-        EXPECT_EQ(row_text(screen(), row), row == 3 ? message : "") << row;
-      }
-      EXPECT_EQ(screen().cursor_column(), 1);
-      EXPECT_EQ(screen().cursor_row(), 4);
-      EXPECT_EQ(screen().cursor_start(), 0x0D) << "the cursor is never hidden";
-      EXPECT_EQ(screen().cursor_end(), 0x0E);
-      EXPECT_EQ(pc().trace().entries().size(), 0U) << "no port is touched, DOS is not asked";
-    }
-  }
-  sim::MachineConfig machine = sim::default_machine();
-  machine.processor = sim::Processor::I286;
-  sim::Pc redirected(machine);
-  redirected.redirect_output();
-  EXPECT_EQ(run_program(redirected, {"p11024"}).exit_status, 4);
-  EXPECT_EQ(redirected.redirected_text(), message + "\r\n") << "DOS prints it to handle 1";
-  EXPECT_EQ(row_text(redirected.screen(), 1), "");
-}
-
 TEST_F(RunFlowTest, ANulInTheTailIsReadAsAnyOtherCharacterOfItsWord) {
   const std::string nul(1, '\0');
   const struct {

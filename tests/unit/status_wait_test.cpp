@@ -73,6 +73,26 @@ TEST_F(StatusWaitTest, BiosWaitMakesNPausesOf819Microseconds) {
   }
 }
 
+// Where the BIOS lacks the pause, each pause waits by the tick count: one
+// read to start from, then two changes, so that a whole tick (54.9 ms, more
+// than the 819 us asked) lies between the first change and the last. The
+// simulated count moves at each read; only the BIOS has the pause.
+TEST_F(StatusWaitTest, WithoutTheBiosPauseEachPauseWaitsForTwoTicks) {
+  const struct {
+    bool wait_call;
+    int16_t pauses;
+    uint64_t tick_reads;
+  } cases[] = {{true, 3, 0}, {false, 0, 0}, {false, 1, 3}, {false, 3, 9}};
+  for (const auto& c : cases) {
+    sim::MachineConfig machine = sim::default_machine();
+    machine.bios.wait_call = c.wait_call;
+    boot(machine);
+    bios_wait(c.pauses);
+    EXPECT_EQ(pc().bios_waits(), static_cast<uint64_t>(c.pauses)) << c.wait_call << c.pauses;
+    EXPECT_EQ(pc().tick_count_reads(), c.tick_reads) << c.wait_call << c.pauses;
+  }
+}
+
 TEST_F(StatusWaitTest, SeekWaitOnAnIdleDriveReadsTwiceWithoutPause) {
   boot_after_seek([](sim::DriveConfig&) {});
   EXPECT_EQ(wait_seek_complete(), 0);
