@@ -329,38 +329,35 @@ TEST_F(RunFlowTest, TheFirstSpaceBlanksTheScreenInTheConsoleAttribute) {
   EXPECT_EQ(screen().cursor_row(), 1);
 }
 
-TEST_F(RunFlowTest, TheImagesGoWhereTheTextModeSays) {
+// The BIOS's CRT controller base names the adapter that shows the text; the
+// text mode does not: a colour adapter shows B800 in its grey modes too.
+TEST_F(RunFlowTest, TheImagesGoToTheSegmentTheAdapterShows) {
   const struct {
     uint8_t mode;
     uint8_t rows;
+    uint16_t crt_base;
     uint16_t segment;
-  } cases[] = {{3, 25, 0xB800}, {3, 43, 0xB800}, {3, 50, 0xB800}, {7, 25, 0xB000}, {2, 25, 0xB000}};
+  } cases[] = {
+      {3, 25, 0x3D4, 0xB800}, {3, 43, 0x3D4, 0xB800}, {3, 50, 0x3D4, 0xB800},
+      {7, 25, 0x3B4, 0xB000}, {0, 25, 0x3D4, 0xB800}, {1, 25, 0x3D4, 0xB800},
+      {2, 25, 0x3D4, 0xB800},
+      {2, 25, 0x3B4, 0xB000},  // a grey mode on a monochrome adapter's emulation
+  };
   for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << int{c.mode} << ", CRT base " << c.crt_base);
     sim::MachineConfig machine = sim::default_machine();
     machine.video.mode = c.mode;
     machine.video.rows = c.rows;
+    machine.video.crt_base = c.crt_base;
     run({"p11024"}, "", machine);
+    ASSERT_EQ(screen().displayed_segment(), c.segment);
     const uint16_t other = c.segment == 0xB800 ? 0xB000 : 0xB800;
-    EXPECT_EQ(screen().load(c.segment, 2 * 80 * 24 + 1), 0x8E) << int{c.mode};
-    EXPECT_EQ(screen().load(c.segment, 2 * (80 * 3 + 34)), 'V') << int{c.mode};
-    EXPECT_NE(screen().load(other, 2 * (80 * 3 + 34)), 'V') << int{c.mode};
+    EXPECT_EQ(screen().load(c.segment, 2 * 80 * 24 + 1), 0x8E);
+    EXPECT_EQ(screen().load(c.segment, 2 * (80 * 3 + 34)), 'V');
+    EXPECT_NE(screen().load(other, 2 * (80 * 3 + 34)), 'V');
+    EXPECT_EQ(text_at(screen(), 35, 4, 6), "VELDOR") << "the displayed page shows the picture";
+    EXPECT_EQ(text_at(screen(), 33, 10, 5), "1024 ");
   }
-}
-
-TEST_F(RunFlowTest, StartUpClearsTheDisplayedPageInGreyText) {
-  // Grey mode 2 shows B800 while the pictures go to B000: what stands on
-  // the screen is the start-up clear in the console attribute.
-  sim::MachineConfig machine = sim::default_machine();
-  machine.video.mode = 2;
-  machine.video.attribute = 0x1F;
-  run({"p11024"}, "", machine);
-  ASSERT_EQ(screen().displayed_segment(), 0xB800);
-  for (int row = 1; row <= 25; ++row) {
-    for (int column = 1; column <= 80; ++column) {
-      ASSERT_EQ(screen().attribute(column, row), 0x1F) << column << "," << row;
-    }
-  }
-  EXPECT_EQ(text_at(screen(), 33, 10, 5), "1024 ");
 }
 
 TEST_F(RunFlowTest, TheCursorShapeComesBackAsFoundOrAsDefaults) {
