@@ -23,8 +23,6 @@ namespace {
 
 constexpr int8_t kKeyEnter = 13;
 constexpr int8_t kKeySpace = 32;
-constexpr int16_t kVerdictColumn = 27;
-constexpr int16_t kPromptRow = 22;  // first blank row below the closing screen
 constexpr uint16_t kArgumentLengthMax = kArgumentBufferSize - 1;
 
 void report_invalid_argument(const char* argument) {
@@ -159,6 +157,6 @@ int veldor_main(int argument_count, char** arguments) {
   const uint8_t status =
       parks ? parking_path(argument_count, arguments, command == kCommandSpinDown) : usage_path();
   show_image(kClosingScreenPicture);
-  console_goto(1, kPromptRow);
+  console_goto(kPromptColumn, kPromptRow);
   return status;
 }
