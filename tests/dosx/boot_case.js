@@ -22,7 +22,7 @@
 
 const fs = require("fs");
 const path = require("path");
-const { runDosboxX, loadEmulators, sleep } = require("./dosbox_x");
+const { runDosboxX, loadEmulators, sleep, exitUnlessEmulatorsInstalled } = require("./dosbox_x");
 const { dosboxConf, diskImages } = require("./configuration");
 const { parseOptions } = require("./options");
 
@@ -172,6 +172,7 @@ async function main() {
     process.stdout.write(JSON.stringify(CASES[options.positional]) + "\n");
     return 0;
   }
+  exitUnlessEmulatorsInstalled();
   await runCase(options, options.positional);
   return 0;
 }

@@ -21,7 +21,7 @@
 const fs = require("fs");
 const path = require("path");
 const { CASES } = require("./cases");
-const { runDosboxX } = require("./dosbox_x");
+const { runDosboxX, exitUnlessEmulatorsInstalled } = require("./dosbox_x");
 const { dosboxConf, diskImages, batchFile } = require("./configuration");
 const { parseOptions } = require("./options");
 
@@ -101,6 +101,7 @@ async function main() {
     console.log(JSON.stringify(testCase));
     return 0;
   }
+  exitUnlessEmulatorsInstalled();
   fs.rmSync(options.work, { recursive: true, force: true });
   fs.mkdirSync(options.work, { recursive: true });
   const run = await runOnDosboxX(options, testCase);

@@ -5,6 +5,7 @@
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
+require('../support/npm_packages.js').exitUnlessInstalled(__dirname, 'puppeteer-core');
 const puppeteer = require('puppeteer-core');
 const { serve } = require('../../web/serve.js');
 
