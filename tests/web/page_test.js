@@ -324,7 +324,6 @@ async function checkServer(opts) {
 function checkSize(opts) {
   const files = fs.readdirSync(opts.page);
   const total = files.reduce((sum, file) => sum + fs.statSync(path.join(opts.page, file)).size, 0);
-  console.log(`the page's ${files.length} files: ${total} bytes`);
   assert.deepStrictEqual(files.sort(), ['index.html', 'veldor.js', 'veldor.wasm']);
   assert.ok(total <= PAGE_LIMIT_BYTES, `the page is ${total} bytes, over ${PAGE_LIMIT_BYTES}`);
 }
