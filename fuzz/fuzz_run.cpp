@@ -25,16 +25,19 @@ struct FirstKeyWait {
   bool verdict_shown = false;
 };
 
-// An argument the program must refuse: too long for its buffer, or a
-// cylinder whose low 16 bits are 0 (no digits, "0", 65536).
+// An argument the program must refuse: too long for its buffer, a place
+// that is not exactly p, P, s or S then 1 or 2, or a cylinder that is 0 or
+// does not fit in 16 bits (no digits, "0", 65536 and more).
 bool invalid_argument(const char* argument) {
   const uint16_t length = text_length(argument);
-  if (length > kArgumentLengthMax) {
+  if (length > kArgumentLengthMax || length < kPlaceNameLength) {
     return true;
   }
-  // The cylinder follows the place's letter and digit.
-  const char* number = length >= kPlaceNameLength ? argument + kPlaceNameLength : "";
-  return static_cast<uint16_t>(parse_decimal(number)) == 0;
+  const char letter = argument[0];
+  const bool place = (letter == 'p' || letter == 'P' || letter == 's' || letter == 'S') &&
+                     (argument[1] == '1' || argument[1] == '2');
+  const int32_t cylinder = parse_decimal(argument + kPlaceNameLength);
+  return !place || cylinder == 0 || cylinder > 0xFFFF || cylinder < -0x8000;
 }
 
 // The command lines of one argument that name no drive.

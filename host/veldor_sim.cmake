@@ -30,7 +30,7 @@ add_library(veldor_sim_front OBJECT
   ${VELDOR_HOST_SHARED_SOURCES})
 target_link_libraries(veldor_sim_front PUBLIC veldor_runner ${VELDOR_TOML_TARGET} PNG::PNG ZLIB::ZLIB)
 target_compile_definitions(veldor_sim_front PRIVATE
-  VELDOR_SIM_FONT="/usr/share/consolefonts/default8x16.psf.gz"
+  VELDOR_SIM_FONT="${VELDOR_SCREEN_FONT}"
   VELDOR_SIM_MACHINES="${PROJECT_SOURCE_DIR}/machines")
 add_executable(veldor-sim)
 target_link_libraries(veldor-sim PRIVATE veldor_sim_front)

@@ -1,6 +1,7 @@
 #include "platform/sim/bios_memory.h"
 
 #include "platform/bios_disk_tables.h"
+#include "platform/bios_video.h"
 
 namespace sim {
 
@@ -25,7 +26,8 @@ uint32_t linear(uint16_t segment, uint16_t offset) {
 
 }  // namespace
 
-BiosMemory::BiosMemory(const BiosConfig& config) {
+BiosMemory::BiosMemory(const BiosConfig& config, uint16_t crt_base) {
+  store_word(linear(kBiosDataSegment, kBiosCrtControllerBase), crt_base);
   int tables = 0;
   const uint16_t vectors[kBiosTableCount] = {kDisk80TableVector, kDisk81TableVector};
   for (uint16_t vector = 0; vector < kBiosVectors * kVectorSize; vector += kVectorSize) {

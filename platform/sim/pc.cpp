@@ -9,7 +9,7 @@ Pc::Pc(const MachineConfig& config)
       screen_(config.video),
       primary_(config.primary),
       secondary_(config.secondary),
-      memory_(config.bios) {}
+      memory_(config.bios, crt_base_of(config.video)) {}
 
 Pc::~Pc() {
   if (current_ == this) {
