@@ -37,9 +37,12 @@ function chromiumArguments(profile) {
   return args;
 }
 
+// The server counts what it sent on every connection (server.sockets).
 function listen(folder) {
   return new Promise((resolve, reject) => {
     const server = serve(folder, 0, (listening, port) => resolve({ server: listening, port }));
+    server.sockets = new Set();
+    server.on('connection', (socket) => server.sockets.add(socket));
     server.on('error', reject);
   });
 }
@@ -59,7 +62,7 @@ async function withPage(folder, use) {
       pipe: true,
     });
     const page = await browser.newPage();
-    const requests = { seen: [], elsewhere: [] };
+    const requests = { seen: [], elsewhere: [], server };
     const session = await page.createCDPSession();
     // The browser's own record of every request, the worker's among them.
     await session.send('Network.enable');
@@ -99,4 +102,12 @@ function requestsStayedHome(requests) {
   if (requests.seen.length === 0) throw new Error('no request was seen at all');
 }
 
-module.exports = { withPage, requestsStayedHome, listen };
+// The bytes the server sent the page and its worker so far, headers and
+// bodies as they went on the wire.
+function wireBytes(requests) {
+  let sent = 0;
+  for (const socket of requests.server.sockets) sent += socket.bytesWritten;
+  return sent;
+}
+
+module.exports = { withPage, requestsStayedHome, listen, wireBytes };
