@@ -2,3 +2,6 @@
 # text, the manual, the package and veldor-sim all give this one: every
 # compile of the program and of veldor-sim gets it as VELDOR_VERSION.
 set(VELDOR_VERSION 1.1)
+# The date of this release: the manual's, the LSM's Entered-date and the time
+# of every file in the package and on the floppy.
+set(VELDOR_RELEASE_DATE 2026-12-22)

@@ -37,12 +37,17 @@ function chromiumArguments(profile) {
   return args;
 }
 
-// The server counts what it sent on every connection (server.sockets).
+// The server counts what it sent on every connection (server.sockets) and
+// keeps each answer's path and status (server.answers).
 function listen(folder) {
   return new Promise((resolve, reject) => {
     const server = serve(folder, 0, (listening, port) => resolve({ server: listening, port }));
     server.sockets = new Set();
+    server.answers = [];
     server.on('connection', (socket) => server.sockets.add(socket));
+    server.on('request', (request, response) => {
+      response.on('finish', () => server.answers.push({ path: request.url, status: response.statusCode }));
+    });
     server.on('error', reject);
   });
 }
