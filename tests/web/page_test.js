@@ -475,17 +475,23 @@ async function checkDownloads(opts, page, requests) {
   assert.deepStrictEqual(program.map((file) => sent(file, 200)), [1, 1], 'a second Run');
 }
 
-// A phone: the page fits 390 px without scrolling sideways. Wide, the
-// screen stays where it is whatever the length of the machine's notes.
+// A phone: the page fits 390 px without scrolling sideways, the lines of
+// /? among it. Wide, the screen stays where it is whatever the length of
+// the machine's notes.
 async function checkLayout(opts, page, requests, address) {
   const layout = () => page.evaluate(() => ({
     width: document.documentElement.scrollWidth,
     screen: document.getElementById('screen').getBoundingClientRect().left,
+    output: document.getElementById('output').scrollWidth - document.getElementById('output').clientWidth,
   }));
   await page.setViewport(PHONE);
   await page.goto(address);
   await waitForState(page, ['key-wait']);
-  assert.ok((await layout()).width <= PHONE.width, `the page is ${(await layout()).width} px wide`);
+  await page.click('#run-help');
+  await waitForState(page, ['key-wait']);
+  const phone = await layout();
+  assert.ok(phone.width <= PHONE.width, `the page is ${phone.width} px wide`);
+  assert.strictEqual(phone.output, 0, 'the lines of /? run out of the output pane');
 
   await page.setViewport({ width: 1280, height: 800 });
   const lefts = [];
