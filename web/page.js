@@ -279,7 +279,13 @@ function pageMain() {
     }
     fields.set('line', commandLine.value);
     if (redirected.checked) fields.set('redirected', '1');
-    history.replaceState(null, '', '#' + fields.toString());
+    try {
+      history.replaceState(null, '', '#' + fields.toString());
+    } catch {
+      // A text too long for an address: the address names no run rather
+      // than the last one.
+      history.replaceState(null, '', location.pathname);
+    }
   }
 
   // The run an address names, or the default run for none.
