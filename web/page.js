@@ -288,10 +288,18 @@ function pageMain() {
     }
   }
 
-  // The run an address names, or the default run for none.
+  // The run an address names, or the default run for none; false for an
+  // address that names a machine the page does not have.
   function readAddress() {
     const fields = new URLSearchParams(location.hash.slice(1));
-    const chosen = machineNamed(fields.get('machine') || 'healthy') || machineNamed('healthy');
+    const named = fields.get('machine');
+    const chosen = machineNamed(named || 'healthy');
+    if (!chosen) {
+      setEnding(`The address names a machine that the page does not have: ${named}.toml. ` +
+                'Choose one above.', true);
+      document.body.dataset.state = 'ended';
+      return false;
+    }
     machineChoice.value = chosen.name;
     showMachine(fields.has('text') ? fields.get('text') : chosen.text);
     loadedFile = null;
@@ -300,6 +308,7 @@ function pageMain() {
     }
     commandLine.value = fields.has('line') ? fields.get('line') : DEFAULT_LINE;
     redirected.checked = fields.get('redirected') === '1';
+    return true;
   }
 
   // --- the screen --------------------------------------------------------
@@ -518,9 +527,12 @@ function pageMain() {
   });
 
   window.addEventListener('hashchange', () => {
-    readAddress();
-    run(commandLine.value);
+    endWorker();
+    clearRun();
+    if (readAddress()) run(commandLine.value);
   });
+  // The address's machine and command line are there before the program is.
+  const addressRead = readAddress();
 
   // veldor.wasm once, for the painter and for every worker.
   WebAssembly.compileStreaming(fetch('veldor.wasm')).then((module) => {
@@ -535,8 +547,7 @@ function pageMain() {
     painter = { module, palette, characters };
     drawSoon();
     document.body.dataset.painter = 'ready';
-    readAddress();
-    run(commandLine.value);
+    if (addressRead) run(commandLine.value);
     warmUp();
   });
 

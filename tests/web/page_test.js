@@ -535,6 +535,16 @@ async function checkAddress(opts, page, requests, address) {
     veldorSim(opts, { machine: file, tail, keys: '', png });
     samePicture(await canvasPixels(page), png, `the run of ${runAddress}`);
   }
+
+  // An address of a machine the page does not have runs nothing, and says so.
+  await page.goto('about:blank');
+  await page.goto(`${address}#machine=nonesuch&line=p1615`);
+  await page.waitForFunction(() => document.body.dataset.painter === 'ready', { timeout: MAX_WAIT_MS });
+  assert.deepStrictEqual(await page.evaluate(() => ({
+    runs: document.body.dataset.runs || null,
+    ending: document.getElementById('ending').textContent,
+  })), { runs: null, ending: 'The address names a machine that the page does not have: ' +
+                             'nonesuch.toml. Choose one above.' });
 }
 
 // The DOS manual, beside the page.
