@@ -382,7 +382,8 @@ CASES += [
                    replace_program(lambda release: b"\xb4\x09\xba\x0a\x01\xcd\x21\xcd\x20\x90"
                                    b"Hello$")),
     damaged_floppy("program_size_0", NOT_VELDOR, set_program_size(0)),
-    damaged_floppy("program_size_100", PROGRAM_DAMAGED, set_program_size(100)),
+    damaged_floppy("program_size_100", NOT_VELDOR, set_program_size(100)),
+    damaged_floppy("program_size_200", PROGRAM_DAMAGED, set_program_size(200)),
     damaged_floppy("program_first_sector_zeroed", NOT_VELDOR, zero_program_sector(0)),
     damaged_floppy("program_last_sector_zeroed", PROGRAM_DAMAGED, zero_program_sector(-1)),
     # Chains that loop or run into another file: read for as many sectors as
