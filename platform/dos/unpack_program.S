@@ -1,6 +1,6 @@
 // The third code of VELDOR.COM, straight after the file's check of itself
 // (self_check.asm) and the processor check: the program itself is in the
-// file packed (release/pack_program.cpp, in the format of program_codes.h),
+// file packed (tools/build/pack_program.cpp, in the format of program_codes.h),
 // and this unpacks it to where it was linked, unpacked_program_start
 // (com_file.ld), and runs its start-up there (start.S), as though DOS had
 // loaded it whole.

@@ -15,7 +15,7 @@ import tempfile
 from pathlib import Path
 
 sys.dont_write_bytecode = True     # nothing generated in the source tree
-sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "release"))
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools" / "build"))
 import check_value  # noqa: E402
 
 LOAD_ADDRESS = 0x100

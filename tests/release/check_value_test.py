@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The check values of the boot floppy and VELDOR.COM (release/check_value.py):
+"""The check values of the boot floppy and VELDOR.COM (tools/build/check_value.py):
 the CRC-32 the boot code and the program compute, damage it must find
 (every burst of up to 32 bits anywhere in the largest file, the check
 polynomial's own patterns, a cut), and a program marked only where it keeps
@@ -13,7 +13,7 @@ from pathlib import Path
 sys.dont_write_bytecode = True  # nothing generated in the source tree
 from release_files import Checks, arguments
 
-sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "release"))
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools" / "build"))
 import check_value  # noqa: E402
 
 # The CRC-32 of IEEE 802.3 without its final inversion gives 340BC6D9h for
