@@ -91,6 +91,12 @@ def figures(options) -> list:
                r"self-check \((\d+) bytes of\s+code, the (\d+)-byte mark and size and (\d+) of text",
                [PROGRAM_MARK_AT, PROGRAM_HEADER_END - PROGRAM_MARK_AT,
                 image.index(b"$", damaged) + 1 - damaged], "docs/dos-build.md"),
+        # What the self-check cannot see, as the manual says it: damage to
+        # its instructions, a file cut short of its message.
+        Figure("the self-check's instructions", r"within the first ([\d,]+) bytes of VELDOR\.COM",
+               [PROGRAM_MARK_AT], "release/VELDOR.TXT.in"),
+        Figure("the self-check whole", r"a file cut to fewer than ([\d,]+) bytes",
+               [image.index(b"$", damaged) + 1], "release/VELDOR.TXT.in"),
         Figure("the size of the processor check", r"processor check \((\d+) bytes of\s+code and (\d+) of text",
                [file_at["processor_check_passed"] - file_at["_start"],
                 image.index(b"$", message) + 1 - message], "docs/dos-build.md"),
