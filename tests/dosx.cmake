@@ -39,7 +39,7 @@ if(TARGET veldor_com AND TARGET veldor_screen_dump AND TARGET veldor-sim)
   add_custom_command(OUTPUT ${check_output}
     COMMAND ${VELDOR_DOS_CXX} ${VELDOR_REAL_MODE_ASM_FLAGS} -c ${harness}.S
             -o ${VELDOR_DOSX_WORK}/harness.o
-    COMMAND ${VELDOR_DOS_CXX} ${VELDOR_REAL_MODE_ASM_FLAGS} -c ${check_source}
+    COMMAND ${VELDOR_DOS_CXX} ${VELDOR_REAL_MODE_ASM_FLAGS} ${VELDOR_DOS_ASSEMBLY_INCLUDE} -c ${check_source}
             -o ${VELDOR_DOSX_WORK}/processor_check.o
     COMMAND ${VELDOR_DOS_CXX} -m16 -nostdlib -static -Wl,--build-id=none
             -Wl,--no-warn-rwx-segments -Wl,-T,${harness}.ld -o ${VELDOR_DOSX_WORK}/CPUCHECK.elf

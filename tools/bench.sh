@@ -19,10 +19,11 @@ done
 python3 bench/bench_table.py --bench "$build/tests/veldor_bench" --source "$PWD" \
   --work "$build/runs" --com "$build/dos/VELDOR.COM" --dump "$build/dos/test/VDUMP.COM" \
   --page "$build/web/page"
-# The web page's first screen, when emscripten and chromium are there.
-if [ -f "$build/web/page/veldor.wasm" ] &&
+# The web page's first screen, its bytes on the wire and its long poll beside
+# veldor-sim's, when emscripten and chromium are there.
+if cmake --build "$build" -j"$(nproc)" --target veldor_web veldor-sim >> "$build/build.log" 2>&1 &&
    command -v chromium > /dev/null && [ -d tests/web/node_modules ]; then
-  node tests/web/first_screen_bench.js "$build/web/page" 5
+  node tests/web/first_screen_bench.js "$build/web/page" 5 "$build/host/veldor-sim"
 else
-  echo "The web page's first screen: left out (needs emscripten, chromium and npm ci --prefix tests/web)"
+  echo "The web page's figures: left out (needs emscripten, chromium and npm ci --prefix tests/web)"
 fi

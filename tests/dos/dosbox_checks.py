@@ -268,6 +268,20 @@ def damaged_program(run: Run, notice: str) -> None:
     run.expect(run.final.shape == run.start.shape, f"cursor shape {run.final.shape}, was {run.start.shape}")
 
 
+POLYNOMIAL_PATTERN = bytes([0x22, 0x04, 0x20])
+BURST_OF_32_BITS = bytes([0x01, 0xA5, 0x5A, 0x80])
+
+
+def xor_at(at: int, pattern: bytes) -> Callable[[bytes], bytes]:
+    return lambda program: program[:at] + bytes(a ^ b for a, b in zip(program[at:], pattern)) \
+        + program[at + len(pattern):]
+
+
+def behind_the_check(program: bytes) -> int:
+    """Where the file's check of itself ends: behind its line, the first '$'."""
+    return program.index(b"$") + 1
+
+
 def flip_a_bit(at: int) -> Callable[[bytes], bytes]:
     return lambda program: program[:at] + bytes([program[at] ^ 0x01]) + program[at + 1:]
 
@@ -320,6 +334,21 @@ CASES = {
                                       damage=flip_a_bit(3000)),
     "damaged_check_value": Case("p11024", b"", damaged_program, EXIT_PROGRAM_DAMAGED,
                                 damage=lambda program: flip_a_bit(len(program) - 1)(program)),
+    # The CRC-16's own polynomial over three bytes, which it took for no
+    # damage; bursts of 32 bits, in the processor check right behind the
+    # self-check and in the pieces; the file cut right behind its check's
+    # line, the shortest cut the check must see.
+    "damaged_polynomial_pattern_at_1539": Case("p11024", b"", damaged_program, EXIT_PROGRAM_DAMAGED,
+                                               damage=xor_at(1539, POLYNOMIAL_PATTERN)),
+    "damaged_polynomial_pattern_at_4595": Case("p11024", b"", damaged_program, EXIT_PROGRAM_DAMAGED,
+                                               damage=xor_at(4595, POLYNOMIAL_PATTERN)),
+    "damaged_burst_behind_the_check": Case("p11024", b"", damaged_program, EXIT_PROGRAM_DAMAGED,
+                                           damage=lambda program: xor_at(
+                                               behind_the_check(program), BURST_OF_32_BITS)(program)),
+    "damaged_burst_in_the_pieces": Case("p11024", b"", damaged_program, EXIT_PROGRAM_DAMAGED,
+                                        damage=xor_at(5000, BURST_OF_32_BITS)),
+    "damaged_cut_behind_the_check": Case("p11024", b"", damaged_program, EXIT_PROGRAM_DAMAGED,
+                                         damage=lambda program: program[:behind_the_check(program)]),
 }
 
 

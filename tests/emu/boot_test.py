@@ -104,6 +104,7 @@ class BootCase:
     program_cluster: int = None  # VELDOR.COM moved to lie from this cluster on
     stack_in_load_area: bool = False  # the boot sector entered by preboot.asm's
     keys_while_starting: bool = False  # ENTER pressed while the PC starts, before the program runs
+    boot_sector_part: int = None  # the part of the boot sector's damage table the case boots
 
 
 CASES = [
@@ -241,6 +242,31 @@ def patch(floppy, offset, data):
         f.write(data)
 
 
+POLYNOMIAL_PATTERN = bytes([0x22, 0x04, 0x20])
+BURST_OF_32_BITS = bytes([0x01, 0x5A, 0xA5, 0x80])
+
+
+def xored(data, at, pattern):
+    return data[:at] + bytes(a ^ b for a, b in zip(data[at:at + len(pattern)], pattern)) \
+        + data[at + len(pattern):]
+
+
+def xor_floppy(offset, pattern):
+    def damage(floppy, program):
+        with open(floppy, "rb") as f:
+            f.seek(offset)
+            found = f.read(len(pattern))
+        patch(floppy, offset, xored(found, 0, pattern))
+    return damage
+
+
+def rewrite_volume_fields(floppy, program):
+    """What other systems write into a boot sector: a maker's name (Windows
+    9x's), a serial number and a label (DOS's LABEL, mtools' mlabel)."""
+    patch(floppy, 3, b"ABCDEIHC")
+    mtools("mlabel", "-i", floppy, "-N", "12345678", "::PARKED")
+
+
 def zero_start_up_sector(floppy, program):
     patch(floppy, 512, bytes(512))
 
@@ -361,6 +387,17 @@ CASES += [
     damaged_floppy("program_cut_to_1", NOT_VELDOR, replace_program(lambda release: release[:1])),
     damaged_floppy("program_cut_to_5000", PROGRAM_DAMAGED, replace_program(lambda release: release[:5000])),
     damaged_floppy("program_cut_by_1", PROGRAM_DAMAGED, replace_program(lambda release: release[:-1])),
+    # The CRC-16's own polynomial spread over three bytes, which it took for
+    # no damage, in the start-up and in VELDOR.COM; a burst of 32 bits.
+    damaged_floppy("start_up_polynomial_pattern", FLOPPY_DAMAGED, xor_floppy(0x9F0, POLYNOMIAL_PATTERN)),
+    *[damaged_floppy(f"program_polynomial_pattern_at_{at}", PROGRAM_DAMAGED,
+                     replace_program(lambda release, at=at: xored(release, at, POLYNOMIAL_PATTERN)))
+      for at in (1539, 4595)],
+    damaged_floppy("program_burst_of_32_bits", PROGRAM_DAMAGED,
+                   replace_program(lambda release: xored(release, 4000, BURST_OF_32_BITS))),
+    # The boot code checks none of the fields other systems rewrite.
+    BootCase("qemu_boot_volume_fields_rewritten", "qemu-two-disks", TWO_DISKS, KEEP,
+             damage=rewrite_volume_fields),
     damaged_floppy("program_one_bit", PROGRAM_DAMAGED,
                    replace_program(lambda release: release[:3000] + bytes([release[3000] ^ 0x10])
                                    + release[3001:])),
@@ -373,7 +410,8 @@ CASES += [
                    replace_program(lambda release: b"\xb4\x09\xba\x0a\x01\xcd\x21\xcd\x20\x90"
                                    b"Hello$")),
     damaged_floppy("program_size_0", NOT_VELDOR, set_program_size(0)),
-    damaged_floppy("program_size_100", PROGRAM_DAMAGED, set_program_size(100)),
+    damaged_floppy("program_size_100", NOT_VELDOR, set_program_size(100)),
+    damaged_floppy("program_size_200", PROGRAM_DAMAGED, set_program_size(200)),
     damaged_floppy("program_first_sector_zeroed", NOT_VELDOR, zero_program_sector(0)),
     damaged_floppy("program_last_sector_zeroed", PROGRAM_DAMAGED, zero_program_sector(-1)),
     # Chains that loop or run into another file: read for as many sectors as
@@ -385,6 +423,60 @@ CASES += [
     damaged_floppy("chain_runs_into_the_manual", PROGRAM_DAMAGED,
                    set_fat_entry(b"VELDOR  COM", lambda layout: layout.first_cluster(b"VELDOR  TXT"))),
 ]
+
+
+# The boot sector damaged a byte at a time, every byte it checks: a bit of
+# each flipped (the bit by its offset; within the message a damaged floppy
+# prints, the low bit, which keeps its characters printable). Each damage
+# must end in that message, its own damage and all, and no IDE command. What
+# the boot code cannot check is left out: the jump at its start, the
+# instructions up to its check's verdict, and the code that makes and tells
+# the verdict, from floppy_damaged to the end of the CRC's routines (from the
+# boot code's map of symbols); the fields of the parameter block no code
+# reads, and the signature, which the BIOS reads. The table is cut into parts by the
+# offset, so that they run side by side.
+BOOT_SECTOR_PARTS = 8
+BOOT_SECTOR_WAIT_SECONDS = 20   # a boot to the message takes well under one
+PARAMETERS_COMPARED = range(11, 28)
+BOOT_CODE_END = 510             # the signature follows
+
+
+def boot_symbols(image):
+    """The boot code's map of symbols (nasm's), beside the floppy: name to
+    offset in the boot sector."""
+    path = os.path.join(os.path.dirname(os.path.abspath(image)), "boot", "veldor_boot.map")
+    symbols = {}
+    with open(path) as f:
+        for line in f:
+            fields = line.split()
+            if len(fields) == 3 and all(c in "0123456789ABCDEF" for c in fields[0] + fields[1]):
+                symbols[fields[2]] = int(fields[1], 16) - 0x7C00
+    return symbols
+
+
+def checked_offsets(symbols):
+    """The offsets of the boot sector whose damage the boot code must see."""
+    unseen = set(range(symbols["boot_code"], symbols["boot_code.checked"])) | \
+        set(range(symbols["floppy_damaged"], symbols["crc32_end"]))
+    return sorted(set(PARAMETERS_COMPARED) | set(range(symbols["boot_code"], BOOT_CODE_END)) - unseen)
+
+
+def boot_sector_damage(offset, sector, symbols):
+    """(the damage as an XOR mask, the message the boot code must print)."""
+    line_end = 2                # the message starts on a line of its own
+    text_at = symbols["message_floppy_damaged"] + line_end
+    text = sector[text_at:sector.index(0, text_at)]
+    mask = 1 << (offset % 8)
+    if text_at - line_end <= offset <= text_at + len(text):
+        mask = 0x01
+    if text_at <= offset <= text_at + len(text):
+        text = bytes(sector[text_at:offset]) + bytes([sector[offset] ^ mask]) + \
+            bytes(sector[offset + 1:]).split(b"\0")[0]
+    return mask, text.decode("cp437")
+
+
+CASES += [BootCase(f"qemu_boot_damaged_boot_sector_part_{part}", "qemu-four-disks", FOUR_DISKS, KEEP,
+                   boot_sector_part=part) for part in range(BOOT_SECTOR_PARTS)]
 
 
 class Qemu:
@@ -449,9 +541,9 @@ class Qemu:
         with open(path, "rb") as f:
             return f.read()
 
-    def wait_for_screen(self, wanted):
+    def wait_for_screen(self, wanted, seconds=WAIT_SECONDS):
         """Reads the screen until wanted(screen) holds; the last one read."""
-        deadline = time.monotonic() + WAIT_SECONDS
+        deadline = time.monotonic() + seconds
         while True:
             screen = self.screen()
             if wanted(screen) or time.monotonic() > deadline:
@@ -748,9 +840,40 @@ def press_enter_while_starting(qemu):
         qemu.press_enter()
 
 
+def check_boot_sector_damage(check, case, args, workdir):
+    """Boots each damage of the case's part of the boot sector's table."""
+    symbols = boot_symbols(args.image)
+    with open(args.image, "rb") as f:
+        sector = f.read(512)
+    offsets = [at for at in checked_offsets(symbols) if at % BOOT_SECTOR_PARTS == case.boot_sector_part]
+    for offset in offsets:
+        mask, message = boot_sector_damage(offset, sector, symbols)
+        floppy = os.path.join(workdir, "floppy.img")
+        shutil.copyfile(args.image, floppy)
+        patch(floppy, offset, bytes([sector[offset] ^ mask]))
+        qemu = Qemu(floppy, [emu.Drive.parse(d) for d in case.drives], workdir)
+        try:
+            shown = qemu.wait_for_screen(
+                lambda screen: any(message in row_text(screen, row) for row in range(25)),
+                BOOT_SECTOR_WAIT_SECONDS)
+            check.expect(any(message in row_text(shown, row) for row in range(25)),
+                         f"byte {offset} XOR {mask:02X}h: no row shows {message!r}: "
+                         f"{emu.screen_text(shown).strip()!r}")
+            commands = qemu.ide_commands(after_floppy=True)
+            check.expect(not commands, f"byte {offset} XOR {mask:02X}h: IDE commands "
+                         f"{[hex(c) for c in commands]} after the floppy was read")
+        finally:
+            qemu.stop()
+    print(f"     {case.name}: {len(offsets)} damaged boot sectors, bytes {offsets[0]} to {offsets[-1]}")
+
+
 def check_case(case, args):
     workdir = os.path.abspath(os.path.join(args.workdir, case.name))
     os.makedirs(workdir, exist_ok=True)
+    if case.boot_sector_part is not None:
+        check = scenarios.Check(case)
+        check_boot_sector_damage(check, case, args, workdir)
+        return check.failures
     floppy = make_floppy(case, args.image, workdir)
     check = scenarios.Check(case)
     if case.emulator == "bochs":

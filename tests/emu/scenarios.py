@@ -297,8 +297,16 @@ SCENARIOS = [
              message_line="", stdout=REFUSAL.encode() + b"\r\n",
              dos_environment="windows-enhanced", status_reads=0),
 ]
-# A VELDOR.COM cut short by a failed copy, or with one bit changed: its own
-# check stops it with one line and errorlevel 6 before any port.
+
+
+def xor_at(at, pattern):
+    """Damage: the pattern XORed into the file's bytes from `at` on."""
+    return lambda program: program[:at] + bytes(a ^ b for a, b in zip(program[at:], pattern)) \
+        + program[at + len(pattern):]
+
+
+# A VELDOR.COM cut short by a failed copy, or damaged: its own check stops
+# it with one line and errorlevel 6 before any port.
 SCENARIOS += [
     Scenario(f"qemu_damaged_program_{name}", "qemu", "qemu-four-disks",
              ["primary.master=disk:81", "primary.slave=disk:81"], " /A", b"",
@@ -307,7 +315,12 @@ SCENARIOS += [
              message_line="", stdout=DAMAGED.encode() + b"\r\n", status_reads=0, damage=damage)
     for name, damage in [("cut_short", lambda program: program[:-100]),
                          ("one_bit", lambda program: program[:2000] + bytes([program[2000] ^ 4])
-                          + program[2001:])]
+                          + program[2001:]),
+                         # The CRC-16's polynomial over three bytes, which it
+                         # took for no damage; a burst of 32 bits.
+                         ("polynomial_pattern_at_1539", xor_at(1539, bytes([0x22, 0x04, 0x20]))),
+                         ("polynomial_pattern_at_4595", xor_at(4595, bytes([0x22, 0x04, 0x20]))),
+                         ("burst_of_32_bits", xor_at(3001, bytes([0x80, 0xFF, 0x00, 0x01])))]
 ]
 
 
