@@ -4,7 +4,7 @@
 if(TARGET veldor-sim)
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
   set(veldor_host_tests command_line docs machine_file machines outputs terminal stuck_busy
-    run_script test_script include_layers one_home)
+    run_script test_script include_layers one_home npm_packages)
   # veldor-sim once more, its program a stand-in that breaks a rule at once.
   add_executable(veldor-sim-rule-breaker ${CMAKE_CURRENT_LIST_DIR}/host/rule_breaker.cpp)
   target_link_libraries(veldor-sim-rule-breaker PRIVATE veldor_sim_front)
