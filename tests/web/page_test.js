@@ -584,7 +584,7 @@ async function main() {
     await openPage(page, address);
     await check(page, requests, address);
     requestsStayedHome(requests);
-    assert.deepStrictEqual(errors, [], 'the page reported errors');
+    assert.deepStrictEqual(errors, [], `the page reported errors: ${errors.join(' / ')}`);
   });
 }
 
