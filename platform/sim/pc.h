@@ -120,9 +120,10 @@ class Pc {
   void type_during_poll(const std::string& codes);
   std::function<bool(uint8_t& code)> key_source;
   // Told as a poll of a drive's status begins: the status port, the drive
-  // selected on that channel (0 or 1) and how many more reads the drive will
-  // answer with the same byte (the poll's short way, above).
-  std::function<void(uint16_t port, int drive, uint64_t same_reads_ahead)> on_status_run;
+  // selected on that channel (0 or 1), the status it gives and how many more
+  // reads it will answer with the same byte (the poll's short way, above).
+  std::function<void(uint16_t port, int drive, uint8_t status, uint64_t same_reads_ahead)>
+      on_status_run;
   uint8_t read_key();
   // Empties the BIOS keyboard buffer; keys still to come during a poll were
   // typed before this too, and go with it. The keys of type() and of the
