@@ -39,8 +39,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import emu  # noqa: E402
 import scenarios  # noqa: E402
 import check_value  # noqa: E402  (tools/build/, on emu's path)
-from errorlevels import (EXIT_ALL_PARKED, EXIT_INVALID_ARGUMENT, EXIT_NO_CONTROLLER,  # noqa: E402
-                         EXIT_NOT_ALL_PARKED, EXIT_OLD_PROCESSOR)
+from boot_ending import ENDING_LINES, with_ending_line  # noqa: E402
+from veldor_sim import simulate  # noqa: E402
+from errorlevels import EXIT_ALL_PARKED, EXIT_INVALID_ARGUMENT, EXIT_NOT_ALL_PARKED  # noqa: E402
 
 SKIPPED = 77
 SCREEN_BYTES = 4000
@@ -57,16 +58,6 @@ FDC_COMMAND_BYTES = {0x02: 9, 0x03: 3, 0x04: 2, 0x05: 9, 0x06: 9, 0x07: 2, 0x08:
                      0x13: 4, 0x14: 1, 0x16: 9, 0x18: 1, 0x19: 9, 0x1D: 9}
 FDC_READ_DATA = 0x06
 
-# The lines the start-up writes under the program's screen, by errorlevel.
-ENDING_LINES = {
-    EXIT_ALL_PARKED: "All drives are parked. Switch the PC off now.",
-    EXIT_NOT_ALL_PARKED: ("Not every drive was parked. You may switch the PC off.\r\n"
-                          "To see which, boot again and read the screen before pressing ENTER,\r\n"
-                          "or put /I in VELDOR.ARG."),
-    EXIT_INVALID_ARGUMENT: "VELDOR.ARG holds an invalid argument. Nothing was parked.",
-    EXIT_NO_CONTROLLER: "No IDE controller was found. Nothing was parked.",
-    EXIT_OLD_PROCESSOR: "This processor is too old for VELDOR. Nothing was parked.",
-}
 NO_PROGRAM = "VELDOR.COM is not on this floppy. Nothing was parked."
 PROGRAM_TOO_LARGE = "VELDOR.COM is too large to run. Nothing was parked."
 READ_ERROR = "VELDOR: the floppy cannot be read. Nothing was parked."
@@ -652,12 +643,12 @@ def bochs_screen_at_halt(floppy, drives, workdir):
 
 def check_bochs_run(check, case, floppy, args, workdir):
     machine = os.path.join(args.machines, case.machine + ".toml")
-    final = scenarios.run_simulated(args.veldor_sim, machine, case, b"", workdir, "simulated")
+    final = simulate(args.veldor_sim, machine, case.tail, b"", workdir, "simulated")
     check.expect(final.state["ending"] in ("returned", "program-exit"),
                  f"the simulated run ended with {final.state['ending']}: a Bochs case cannot type keys")
     shown = bochs_screen_at_halt(floppy, [emu.Drive.parse(d) for d in case.drives], workdir)
     check.same_screen("the screen at the halt, with the line below it",
-                      with_ending_line(final.screen, ENDING_LINES.get(final.status, "")), shown)
+                      with_ending_line(final.screen, ENDING_LINES.get(final.status, ""))[0], shown)
 
 
 def mtools(*command):
@@ -757,29 +748,6 @@ def row_text(screen, row):
     return scenarios.row_text(screen, row)
 
 
-def with_ending_line(screen, text):
-    """The screen with the text written, as the teletype writes it (characters
-    only, attributes kept), a line (up to a CR LF) to a row from the first
-    column of the first row below the last one that holds a character or a
-    background colour. A line that would go below the last row moves the
-    screen up by one row first, the freed row blank in the attribute that the
-    last row has in its first column."""
-    rows = [bytearray(screen[row * 160:(row + 1) * 160]) for row in range(25)]
-    def blank(row):
-        return all(row[c] in (0x20, 0) and row[c + 1] & 0x70 == 0 for c in range(0, 160, 2))
-    below = 25
-    while below and blank(rows[below - 1]):
-        below -= 1
-    for line in text.split("\r\n"):
-        if below == 25:
-            rows = rows[1:] + [bytearray(b" " + bytes([rows[24][1]])) * 80]
-            below = 24
-        for column, character in enumerate(line.encode("latin-1")):
-            rows[below][column * 2] = character
-        below += 1
-    return b"".join(bytes(row) for row in rows)
-
-
 def check_shown(check, qemu, shows, keys=None):
     """Each (row, text) on the screen; a row of None: on any row. The keys
     are typed once the first shows."""
@@ -812,7 +780,7 @@ def check_fault(check, case, qemu):
 
 def check_program_run(check, case, qemu, args, workdir):
     machine = os.path.join(args.machines, case.machine + ".toml")
-    waiting = scenarios.run_simulated(args.veldor_sim, machine, case, b"", workdir, "simulated-key-wait")
+    waiting = simulate(args.veldor_sim, machine, case.tail, b"", workdir, "simulated-key-wait")
     key_wait = waiting.state["ending"] == "keys-exhausted"
     if key_wait:
         shown = qemu.wait_for_screen(lambda s: s == waiting.screen)
@@ -821,15 +789,15 @@ def check_program_run(check, case, qemu, args, workdir):
             found = scenarios.text_at(shown, column, row, len(text))
             check.expect(found == text, f"({column}, {row}) shows {found!r}, expected {text!r}")
         qemu.press_enter()
-    final = scenarios.run_simulated(args.veldor_sim, machine, case, scenarios.ENTER if key_wait else b"",
-                                    workdir, "simulated")
+    final = simulate(args.veldor_sim, machine, case.tail, scenarios.ENTER if key_wait else b"",
+                     workdir, "simulated")
     check.expect(final.status in ENDING_LINES, f"veldor-sim ended with {final.status}")
     check.expect(case.status in (None, final.status),
                  f"veldor-sim ended with {final.status}, the case is about {case.status}")
     line = ENDING_LINES.get(final.status, "")
     if not case.parks and final.status in (EXIT_ALL_PARKED, EXIT_NOT_ALL_PARKED):
         line = NOTHING_ASKED
-    expected = with_ending_line(final.screen, line)
+    expected, _ = with_ending_line(final.screen, line)
     shown = qemu.wait_for_screen(lambda s: s == expected)
     check.same_screen("the screen at the end, with the line below it", expected, shown)
     accesses = qemu.disk_accesses()
