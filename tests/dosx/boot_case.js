@@ -37,11 +37,13 @@ const BACKGROUND_BITS = 0x70;
 // The lines the start-up writes below the program's screen, by errorlevel.
 const ENDING_LINES = {
   0: "All drives are parked. Switch the PC off now.",
-  1: "Not every drive was parked. You may switch the PC off.\r\n" +
-     "To see which, boot again and read the screen before pressing ENTER,\r\n" +
-     "or put /I in VELDOR.ARG.",
-  2: "VELDOR.ARG holds an invalid argument. Nothing was parked.",
-  3: "No IDE controller was found. Nothing was parked.",
+  1: "Not every drive was parked, or none was found to park.\r\n" +
+     "You may switch the PC off. To see which drives VELDOR finds,\r\n" +
+     "put /I in VELDOR.ARG and boot again.",
+  2: "VELDOR.ARG holds an invalid argument, where VELDOR stopped.\r\n" +
+     "The drives before it may be parked. Correct the line and boot again.",
+  3: "An IDE controller was not found, where VELDOR stopped.\r\n" +
+     "The screen above shows what was parked before it.",
   4: "This processor is too old for VELDOR. Nothing was parked.",
 };
 
@@ -58,6 +60,15 @@ const CASES = {
 function withEndingLine(cells, text) {
   const screen = Buffer.from(cells);
   const rowBytes = COLUMNS * 2;
+  // The status screen's key prompt, still up when the program ended without
+  // a key wait, is blanked: nobody reads a key after the halt.
+  const promptCell = 22 * rowBytes + 6 * 2;
+  if (screen[promptCell] === 0x50 && screen[promptCell + 1] === 0x4e) {
+    for (let at = 22 * rowBytes; at < 23 * rowBytes; at += 2) {
+      screen[at] = 0x20;
+      screen[at + 1] = 0x07;
+    }
+  }
   const blank = (row) => {
     for (let at = row * rowBytes; at < (row + 1) * rowBytes; at += 2) {
       if ((screen[at] !== 0x20 && screen[at] !== 0) || (screen[at + 1] & BACKGROUND_BITS)) {

@@ -60,11 +60,13 @@ FDC_READ_DATA = 0x06
 # The lines the start-up writes under the program's screen, by errorlevel.
 ENDING_LINES = {
     EXIT_ALL_PARKED: "All drives are parked. Switch the PC off now.",
-    EXIT_NOT_ALL_PARKED: ("Not every drive was parked. You may switch the PC off.\r\n"
-                          "To see which, boot again and read the screen before pressing ENTER,\r\n"
-                          "or put /I in VELDOR.ARG."),
-    EXIT_INVALID_ARGUMENT: "VELDOR.ARG holds an invalid argument. Nothing was parked.",
-    EXIT_NO_CONTROLLER: "No IDE controller was found. Nothing was parked.",
+    EXIT_NOT_ALL_PARKED: ("Not every drive was parked, or none was found to park.\r\n"
+                          "You may switch the PC off. To see which drives VELDOR finds,\r\n"
+                          "put /I in VELDOR.ARG and boot again."),
+    EXIT_INVALID_ARGUMENT: ("VELDOR.ARG holds an invalid argument, where VELDOR stopped.\r\n"
+                            "The drives before it may be parked. Correct the line and boot again."),
+    EXIT_NO_CONTROLLER: ("An IDE controller was not found, where VELDOR stopped.\r\n"
+                         "The screen above shows what was parked before it."),
     EXIT_OLD_PROCESSOR: "This processor is too old for VELDOR. Nothing was parked.",
 }
 NO_PROGRAM = "VELDOR.COM is not on this floppy. Nothing was parked."
@@ -206,6 +208,16 @@ CASES = [
     # see which drive, since the status screen is gone.
     BootCase("qemu_boot_not_all_parked", "qemu-primary-master", ONE_DISK, b"p180 p280\r\n",
              tail=" p180 p280", status=EXIT_NOT_ALL_PARKED),
+    # A park, then a controller that is not there (QEMU's empty secondary
+    # reads 0): the line tells no "nothing was parked", and the key prompt
+    # of the status screen left up is gone once the PC halts.
+    BootCase("qemu_boot_controller_missing_after_a_park", "qemu-primary-master", ONE_DISK,
+             b"p180 s1820\r\n", tail=" p180 s1820", status=EXIT_NO_CONTROLLER,
+             parked=[(33, 10, "80 ")]),
+    # An invalid argument after a park: the line says the drives before it
+    # may be parked.
+    BootCase("qemu_boot_invalid_after_a_park", "qemu-primary-master", ONE_DISK,
+             b"p180 x1820\r\n", tail=" p180 x1820", status=EXIT_INVALID_ARGUMENT),
     # The line as the program gets it: a UTF-8 byte-order mark in front is
     # dropped, a NUL goes to the program as any other byte.
     BootCase("qemu_boot_byte_order_mark", "qemu-primary-master", ONE_DISK,
@@ -665,6 +677,9 @@ def row_text(screen, row):
     return scenarios.row_text(screen, row)
 
 
+KEY_PROMPT_CELL = b"P\x4e"   # (7, 23) of the status screen: its key prompt
+
+
 def with_ending_line(screen, text):
     """The screen with the text written, as the teletype writes it (characters
     only, attributes kept), a line (up to a CR LF) to a row from the first
@@ -673,6 +688,10 @@ def with_ending_line(screen, text):
     screen up by one row first, the freed row blank in the attribute that the
     last row has in its first column."""
     rows = [bytearray(screen[row * 160:(row + 1) * 160]) for row in range(25)]
+    # The status screen's key prompt, still up when the program ended
+    # without a key wait, is blanked: nobody reads a key after the halt.
+    if rows[22][12:14] == KEY_PROMPT_CELL:
+        rows[22] = bytearray(b" \x07" * 80)
     def blank(row):
         return all(row[c] in (0x20, 0) and row[c + 1] & 0x70 == 0 for c in range(0, 160, 2))
     below = 25
