@@ -14,7 +14,7 @@ from pathlib import Path
 from processor_check_test import LOAD_ADDRESS, symbols
 
 sys.dont_write_bytecode = True     # nothing generated in the source tree
-sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "release"))
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools" / "build"))
 from check_value import CHECK_VALUE_BYTES  # noqa: E402
 
 DOCUMENTS = ["README.md", "docs/*.md", "release/VELDOR.TXT.in"]

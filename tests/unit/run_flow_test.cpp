@@ -6,7 +6,7 @@
 #include "host/runner.h"
 #include "screens/notice.h"
 #include "screens/screen_images.h"
-#include "support/screen_text.h"
+#include "support/screen_assertions.h"
 
 namespace {
 
