@@ -2,6 +2,7 @@
 // program's end.
 #include "platform/dos/dos_start.h"
 #include "platform/dos/register_block.h"
+#include "platform/dos_calls.h"
 #include "platform/platform.h"
 #include "platform/standard_input.h"
 #include "platform/standard_output.h"
@@ -14,7 +15,6 @@ constexpr uint8_t kDeviceInformation = 0x44;
 constexpr uint8_t kGetInformation = 0x00;
 constexpr uint8_t kGetInputStatus = 0x06;
 constexpr uint8_t kInputReady = 0xFF;
-constexpr uint8_t kExit = 0x4C;
 constexpr uint16_t kStandardInput = 0;
 constexpr uint16_t kStandardOutput = 1;
 constexpr uint16_t kStandardError = 2;
@@ -74,7 +74,7 @@ uint8_t console_read_key() {
 void program_exit(uint8_t status) {
   standard_output_close();
   Registers& r = fresh_registers();
-  r.ax = register_pair(kExit, status);
+  r.ax = register_pair(kDosExit, status);
   call_dos_services();
   __builtin_unreachable();
 }
