@@ -41,7 +41,8 @@ import scenarios  # noqa: E402
 import check_value  # noqa: E402  (tools/build/, on emu's path)
 from boot_ending import ENDING_LINES, with_ending_line  # noqa: E402
 from veldor_sim import simulate  # noqa: E402
-from errorlevels import EXIT_ALL_PARKED, EXIT_INVALID_ARGUMENT, EXIT_NOT_ALL_PARKED  # noqa: E402
+from errorlevels import (EXIT_ALL_PARKED, EXIT_INVALID_ARGUMENT, EXIT_NO_CONTROLLER,  # noqa: E402
+                         EXIT_NOT_ALL_PARKED)
 
 SKIPPED = 77
 SCREEN_BYTES = 4000
@@ -204,6 +205,16 @@ CASES = [
     # see which drive, since the status screen is gone.
     BootCase("qemu_boot_not_all_parked", "qemu-primary-master", ONE_DISK, b"p180 p280\r\n",
              tail=" p180 p280", status=EXIT_NOT_ALL_PARKED),
+    # A park, then a controller that is not there (QEMU's empty secondary
+    # reads 0): the line tells no "nothing was parked", and the key prompt
+    # of the status screen left up is gone once the PC halts.
+    BootCase("qemu_boot_controller_missing_after_a_park", "qemu-primary-master", ONE_DISK,
+             b"p180 s1820\r\n", tail=" p180 s1820", status=EXIT_NO_CONTROLLER,
+             parked=[(33, 10, "80 ")]),
+    # An invalid argument after a park: the line says the drives before it
+    # may be parked.
+    BootCase("qemu_boot_invalid_after_a_park", "qemu-primary-master", ONE_DISK,
+             b"p180 x1820\r\n", tail=" p180 x1820", status=EXIT_INVALID_ARGUMENT),
     # The line as the program gets it: a UTF-8 byte-order mark in front is
     # dropped, a NUL goes to the program as any other byte.
     BootCase("qemu_boot_byte_order_mark", "qemu-primary-master", ONE_DISK,
