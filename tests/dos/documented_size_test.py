@@ -82,7 +82,7 @@ def figures(options) -> list:
                toolchain(options.cxx), "docs/dos-build.md"),
         Figure("the build's limit", r"outgrows ([\d,]+) bytes", [options.max_size]),
         Figure("the build's limit", r"budget of ([\d,]+)", [options.max_size]),
-        # The whole KiB the limit stays under: 6,656 bytes are under 7 KiB.
+        # The whole KiB the limit stays under: 7,168 bytes are under 7 KiB, or just 7.
         Figure("the build's limit", r"under (\d+) KiB", [-(-options.max_size // 1024)], "README.md"),
         # The jump over the mark and the size is the file's first code.
         Figure("the head of the file", r"the mark and the\s+size \((\d+) bytes\)",
