@@ -7,7 +7,6 @@ namespace {
 
 constexpr uint16_t kCylindersMax = 4096;
 constexpr uint8_t kSectorsMax = 63;
-constexpr uint16_t kVectorSize = 4;
 constexpr uint16_t kTableDriveGeometryShift = kTableDriveCylinders - kTableCylinders;
 static_assert(kTableDriveHeads - kTableHeads == kTableDriveGeometryShift, "heads as cylinders");
 

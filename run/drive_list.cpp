@@ -83,6 +83,9 @@ void print_place(uint8_t place) {
                 geometry.cylinders, geometry.heads, geometry.sectors, shown, unit);
   console_print(kOutcomeLines[found.outcome]);
   const uint32_t reach = geometry_reach();
+  // A disk over 8.4 GB, parked by its own description (a drive parked by
+  // its BIOS table left none), whose geometry reaches no further than any
+  // geometry can: its last cylinder lies below its end.
   if (over_8455_megabytes && found.kind == kPlaceHardDisk && found.outcome == kPlaceGetsArgument &&
       reach <= kMostReachedSectors) {
     capacity[0] = static_cast<uint16_t>(reach);

@@ -9,7 +9,7 @@ Pc::Pc(const MachineConfig& config)
       screen_(config.video),
       primary_(config.primary),
       secondary_(config.secondary),
-      memory_(config.bios) {}
+      memory_(config.bios, crt_base_of(config.video)) {}
 
 Pc::~Pc() {
   if (current_ == this) {
@@ -35,6 +35,8 @@ uint8_t Pc::port_in_checked(uint16_t port) {
   trace_.record_port(Access::In, port, value);
   if (offset == kRegisterStatus && is_controller_port(port)) {
     safety_.note_status(port, value);
+  } else if (is_controller_port(port)) {
+    safety_.note_register(port, value);
   }
   if (channel != nullptr && offset == kRegisterStatus && permitted && !answered) {
     start_status_run(port, value, *channel);
@@ -54,7 +56,11 @@ void Pc::start_status_run(uint16_t port, uint8_t value, AtaChannel& channel) {
   status_run_.value = value;
   status_run_.taken = 0;
   status_run_.drive = drive;
-  status_run_.limit.store(drive->same_status_reads_ahead(), std::memory_order_relaxed);
+  const uint64_t reads_ahead = drive->same_status_reads_ahead();
+  if (on_status_run) {
+    on_status_run(port, channel.selected(), reads_ahead);
+  }
+  status_run_.limit.store(reads_ahead, std::memory_order_relaxed);
   // An interrupt that came just before the store above would be lost in it.
   std::atomic_signal_fence(std::memory_order_seq_cst);
   if (interrupted()) {
