@@ -292,3 +292,20 @@ TEST(KindsOfDriveTest, ADiskOver8GigabytesIsToldWhereItsLastCylinderLies) {
 }
 
 }  // namespace
+
+namespace {
+
+// A drive that leaves its firmware revision all blanks, as Bochs's disks
+// do: its line names no firmware at all.
+TEST(KindsOfDriveTest, ABlankFirmwareRevisionIsLeftOutOfTheLine) {
+  for (const char* firmware : {"", "        "}) {
+    sim::MachineConfig machine;
+    machine.primary.bus = sim::Bus::Normal;
+    machine.primary.master = sim::healthy_disk();
+    machine.primary.master.firmware = firmware;
+    const std::string line = "p1  hard disk SIMULATED DISK\r\n    2000 cylinders, ";
+    EXPECT_EQ(run(machine, {"/I"}).printed.substr(0, line.size()), line);
+  }
+}
+
+}  // namespace
