@@ -59,7 +59,8 @@ uint8_t ask_places() {
   uint8_t described = 0;
   for (uint8_t place = 0; place < kPlaceCount; ++place) {
     FoundPlace& found = found_disks.places[place];
-    const bool after_busy_master = (place & 1) != 0 && found_disks.places[place - 1].kind == kPlaceBusy;
+    const bool after_busy_master =
+        (place & 1) != 0 && found_disks.places[place - 1].kind == kPlaceBusy;
     uint8_t kind = kPlaceUnreached;
     if (!after_busy_master) {
       select_place(place);
