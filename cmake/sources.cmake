@@ -25,6 +25,7 @@ set(VELDOR_CORE_SOURCES
   ${VELDOR_SOURCE_ROOT}/parking/check_result.cpp
   ${VELDOR_SOURCE_ROOT}/parking/drive_command.cpp
   ${VELDOR_SOURCE_ROOT}/parking/drive_description.cpp
+  ${VELDOR_SOURCE_ROOT}/parking/drive_geometry.cpp
   ${VELDOR_SOURCE_ROOT}/parking/drive_kind.cpp
   ${VELDOR_SOURCE_ROOT}/parking/drive_state.cpp
   ${VELDOR_SOURCE_ROOT}/parking/identify_drive.cpp

@@ -408,6 +408,12 @@ void read_controller(const TableReader& outer, const toml::node& node, const std
               {"phantom-master", sim::AbsentMaster::PhantomMaster},
               {"slave-answers-with-abort", sim::AbsentMaster::SlaveAnswersWithAbort}});
        }},
+      {"absent_slave", [&](const toml::node& value, const std::string& name) {
+         controller.absent_slave = reader.word<sim::AbsentSlave>(
+             value, name,
+             {{"nobody-answers", sim::AbsentSlave::NobodyAnswers},
+              {"master-answers", sim::AbsentSlave::MasterAnswers}});
+       }},
       {"master", [&](const toml::node& value, const std::string& name) {
          read_drive(reader, value, name, controller.master);
        }},

@@ -260,9 +260,11 @@ class SpinDownMachines(unittest.TestCase):
     def test_no_answer_is_said_and_the_errorlevel_stays(self):
         waiting = sim.run(["/S"], machine_name="spin-down-no-answer", keys="")
         self.assertEqual(waiting.screen.text_at(17, 21, 20), "p1 FLUSH: no answer ")
-        self.assertEqual(waiting.screen.text_at(17, 22, 22), "p2 STANDBY: no answer ")
+        self.assertEqual(waiting.screen.text_at(17, 22, 27), "p2: other drive stays busy ")
+        self.assertEqual(waiting.screen.text_at(46, 21, 22), "s1 STANDBY: no answer ")
         self.assertEqual(waiting.state["spun_down"], [])
-        self.assertEqual(waiting.state["bios_waits"], 2 * 36600, "both waits ran to their ends")
+        self.assertEqual(waiting.state["bios_waits"], 2 * 36600 + 1220,
+                         "every wait ran to its end")
         ended = sim.run(["/S"], machine_name="spin-down-no-answer")
         self.assertEqual(ended.status, sim.EXIT_ALL_PARKED, ended.stderr)
 
