@@ -25,6 +25,7 @@ set(VELDOR_CORE_SOURCES
   ${VELDOR_SOURCE_ROOT}/parking/check_result.cpp
   ${VELDOR_SOURCE_ROOT}/parking/drive_command.cpp
   ${VELDOR_SOURCE_ROOT}/parking/drive_description.cpp
+  ${VELDOR_SOURCE_ROOT}/parking/drive_geometry.cpp
   ${VELDOR_SOURCE_ROOT}/parking/drive_kind.cpp
   ${VELDOR_SOURCE_ROOT}/parking/drive_state.cpp
   ${VELDOR_SOURCE_ROOT}/parking/identify_drive.cpp
@@ -40,6 +41,7 @@ set(VELDOR_PLATFORM_SHARED_SOURCES
   ${VELDOR_SOURCE_ROOT}/platform/command_tail.cpp
   ${VELDOR_SOURCE_ROOT}/platform/console_print.cpp
   ${VELDOR_SOURCE_ROOT}/platform/parse_decimal.cpp
+  ${VELDOR_SOURCE_ROOT}/platform/standard_input.cpp
   ${VELDOR_SOURCE_ROOT}/platform/standard_output.cpp
   ${VELDOR_SOURCE_ROOT}/platform/text.cpp)
 
@@ -63,6 +65,7 @@ set(VELDOR_RUNNER_SOURCES ${VELDOR_SOURCE_ROOT}/host/runner.cpp)
 set(VELDOR_HOST_SHARED_SOURCES
   ${VELDOR_SOURCE_ROOT}/host/machine_file.cpp
   ${VELDOR_SOURCE_ROOT}/host/code_page_437.cpp
+  ${VELDOR_SOURCE_ROOT}/host/errorlevel_meanings.cpp
   ${VELDOR_SOURCE_ROOT}/host/cell_look.cpp
   ${VELDOR_SOURCE_ROOT}/host/psf_font.cpp
   ${VELDOR_SOURCE_ROOT}/host/screen_pixels.cpp)
@@ -78,6 +81,7 @@ set(VELDOR_DOS_PLATFORM_SOURCES
   ${VELDOR_SOURCE_ROOT}/platform/dos/dos_system.cpp
   ${VELDOR_SOURCE_ROOT}/platform/dos/keyboard_buffer.cpp
   ${VELDOR_SOURCE_ROOT}/platform/dos/native_stubs.cpp
+  ${VELDOR_SOURCE_ROOT}/platform/dos/register_block.cpp
   ${VELDOR_SOURCE_ROOT}/platform/dos/start.cpp)
 set(VELDOR_DOS_8086_SOURCES
   ${VELDOR_SOURCE_ROOT}/platform/dos/start.asm

@@ -1,5 +1,6 @@
 #include "host/command_line.h"
 
+#include "host/errorlevel_meanings.h"
 #include "host/key_escapes.h"
 
 #include <utility>
@@ -14,6 +15,7 @@ std::optional<std::string>* option_slot(Options& options, const std::string& nam
   if (name == "--type-ahead") return &options.type_ahead;
   if (name == "--type-during-poll") return &options.type_during_poll;
   if (name == "--tail") return &options.tail;
+  if (name == "--input") return &options.input_file;
   if (name == "--redirect") return &options.redirect_file;
   if (name == "--dump-output") return &options.output_dump_file;
   if (name == "--dump-screen") return &options.screen_dump_file;
@@ -57,6 +59,10 @@ constexpr char kHelpOptions[] =
     "  --tail TEXT         a DOS command tail of at most 127 characters, split\n"
     "                      by the program itself, in place of ARG\n"
     "                        veldor-sim --tail 'p11024 \"s2969\"'\n"
+    "  --input FILE        the program's standard input from FILE, as '< FILE', in\n"
+    "                      place of the keys: at its end a key wait ends as\n"
+    "                      ENTER would\n"
+    "                        veldor-sim --input keys.txt p11024\n"
     "  --redirect FILE     the program's standard output to FILE, as '> FILE'\n"
     "                        veldor-sim --redirect out.txt p11024\n"
     "  --dump-output FILE  every byte the program wrote to standard output, to the\n"
@@ -72,7 +78,7 @@ constexpr char kHelpOptions[] =
     "                        veldor-sim --keys '' --png screen.png p11024\n"
     "  --help              this text                  veldor-sim --help\n"
     "  --version           the version                veldor-sim --version\n"
-    "  --                  the rest are ARG           veldor-sim -- -1615\n"
+    "  --                  the rest are ARG           veldor-sim -- -h\n"
     "\n"
     "Keys, from the terminal:\n"
     "  ENTER               ends the program's wait after the reports\n"
@@ -86,16 +92,7 @@ constexpr char kHelpOptions[] =
     "Without a terminal and without --keys, each byte of standard input is a key\n"
     "and a line feed is ENTER, so that  echo | veldor-sim p11024  ends.\n";
 
-constexpr char kHelpStatuses[] =
-    "\n"
-    "Exit status: the program's own when it ends (its DOS errorlevel):\n"
-    "  0    the usage text, every drive parked, or /I found a disk to park\n"
-    "  1    not every drive parked, or /I, /A or /S found no disk to park\n"
-    "  2    an invalid argument\n"
-    "  3    a controller that did not answer (/I, /A, /S: neither answered)\n"
-    "  4    not used (it once meant a processor older than an 80386)\n"
-    "  5    Windows or OS/2 runs (a machine file's dos_environment key)\n"
-    "  6    VELDOR.COM is damaged (only the DOS file checks itself)\n"
+constexpr char kHelpSimStatuses[] =
     "veldor-sim's own when the program did not end:\n"
     "  64   a bad command line\n"
     "  65   a bad machine file\n"
@@ -128,7 +125,13 @@ std::string help_text(const std::string& machines_folder, const std::vector<std:
     line += " " + name;
   }
   if (line.size() > 1) text += line + "\n";
-  return text + kHelpStatuses;
+  text += "\nExit status: the program's own when it ends (its DOS errorlevel):\n";
+  for (size_t at = 0; at < kErrorlevelMeaningCount; ++at) {
+    std::string status = std::to_string(kErrorlevelMeanings[at].status);
+    status.resize(5, ' ');
+    text += "  " + status + kErrorlevelMeanings[at].meaning + "\n";
+  }
+  return text + kHelpSimStatuses;
 }
 
 std::string version_text() { return std::string("veldor-sim ") + VELDOR_VERSION + "\n"; }

@@ -1,5 +1,5 @@
-// The packing format of VELDOR.COM's program (release/pack_program.cpp packs
-// it, platform/dos/unpack_program.S unpacks it when the program starts, and
+// The packing format of VELDOR.COM's program (tools/build/pack_program.cpp packs
+// it, platform/dos/unpack_program.asm unpacks it when the program starts, and
 // unpack_program_bytes.cpp reads it for the build's tests). The pictures keep
 // their own byte pieces (packing_codes.h), which the program holds packed
 // already: a picture is unpacked piece by piece while the program runs, the

@@ -23,12 +23,8 @@ namespace {
 
 constexpr int8_t kKeyEnter = 13;
 constexpr int8_t kKeySpace = 32;
-constexpr int16_t kVerdictColumn = 27;
-constexpr int16_t kPromptRow = 22;  // first blank row below the closing screen
 constexpr uint16_t kArgumentLengthMax = kArgumentBufferSize - 1;
 
-// An argument too long for the buffer is refused whole, never cut: a cut
-// argument could park a drive at the wrong cylinder.
 void report_invalid_argument(const char* argument) {
   console_new_log_line();
   console_print("invalid argument %s \n", argument);
@@ -40,6 +36,8 @@ bool handle_arguments(int argument_count, char** arguments) {
   for (run_state.argument_index = 1; run_state.argument_index < argument_count;
        ++run_state.argument_index) {
     const char* argument = arguments[run_state.argument_index];
+    // An argument too long for the buffer is refused whole, never cut: a cut
+    // argument could park a drive at the wrong cylinder.
     if (text_length(argument) > kArgumentLengthMax) {
       report_invalid_argument(argument);
       return false;
@@ -75,13 +73,19 @@ void give_verdict() {
   }
 }
 
+// A redirected input that has come to its end gives no more keys, and DOS
+// answers each read with 0 at once: there the wait ends as ENTER would end it.
+uint8_t next_key() {
+  return console_input_ended() ? kKeyEnter : console_read_key();
+}
+
 // ENTER ends the wait; the first SPACE blanks the screen, the second ends it.
 // A key typed before the wait (while the PC started, or during a long park)
 // could end it before the user has seen the outcome: those are dropped.
 void wait_for_enter() {
   bios_flush_keyboard();
   while (run_state.key != kKeyEnter) {
-    run_state.key = static_cast<int8_t>(console_read_key());
+    run_state.key = static_cast<int8_t>(next_key());
     if (run_state.key == kKeySpace) {
       if (run_state.blanked == 0) {
         console_clear();
@@ -115,9 +119,10 @@ uint8_t parking_path(int argument_count, char** arguments, bool spin_down) {
 
 uint8_t usage_path() {
   restore_cursor();
-  show_usage();
-  bios_flush_keyboard();
-  console_read_key();
+  if (show_usage()) {
+    bios_flush_keyboard();
+    next_key();
+  }
   return kExitAllParked;
 }
 
@@ -128,7 +133,6 @@ int veldor_main(int argument_count, char** arguments) {
   // picture or port.
   const uint8_t dos_major = refuse_under_multitasker();
   flush_disk_caches(dos_major);
-  // /A parks even when every disk it found is left out: each counts.
   bool parks = argument_count > 1;
   const uint8_t command = command_line_kind(argument_count, arguments);
   switch (command) {
@@ -143,6 +147,8 @@ int veldor_main(int argument_count, char** arguments) {
       if (argument_count == 0) {
         return report_no_disk();
       }
+      // /A parks even when every disk it found is left out (no argument but
+      // the program's own): each counts, as not parked.
       parks = true;
       break;
     default:
@@ -158,6 +164,6 @@ int veldor_main(int argument_count, char** arguments) {
   const uint8_t status =
       parks ? parking_path(argument_count, arguments, command == kCommandSpinDown) : usage_path();
   show_image(kClosingScreenPicture);
-  console_goto(1, kPromptRow);
+  console_goto(kPromptColumn, kPromptRow);
   return status;
 }

@@ -2,11 +2,14 @@
 # tests/dosx/package-lock.json (installed by tools/test.sh with npm ci): real
 # DOS with IDE disks attached and a choice of processor. Each case is a test
 # of its own under the label dosx; everything a run makes goes to
-# <build>/dosx/<case>/.
+# <build>/dosx/<case>/. DOSBox-X runs in Node; what it leaves is read and
+# compared with veldor-sim in Python, by the reader and driver that the other
+# emulator benches share (tests/support/).
 if(TARGET veldor_com AND TARGET veldor_screen_dump AND TARGET veldor-sim)
   set(VELDOR_DOSX_SOURCE ${CMAKE_CURRENT_LIST_DIR}/dosx)
   set(VELDOR_DOSX_WORK ${CMAKE_BINARY_DIR}/dosx)
   find_program(VELDOR_NODE node REQUIRED)
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
   find_program(VELDOR_NASM nasm REQUIRED)
 
   # Test equipment in 8086 instructions, the register probe of tests/emu/ and
@@ -31,8 +34,7 @@ if(TARGET veldor_com AND TARGET veldor_screen_dump AND TARGET veldor-sim)
 
   # The scripts that make up the cases: the names below come from them, so a
   # change to any of them configures again.
-  set(dosx_scripts cases configuration dosbox_x equipment_test options run_case screen_dump
-    veldor_sim boot_case)
+  set(dosx_scripts cases configuration dosbox_x equipment_test options run_case boot_case)
   list(TRANSFORM dosx_scripts PREPEND ${VELDOR_DOSX_SOURCE}/)
   list(TRANSFORM dosx_scripts APPEND .js)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${dosx_scripts})
@@ -54,7 +56,7 @@ if(TARGET veldor_com AND TARGET veldor_screen_dump AND TARGET veldor-sim)
 
   foreach(case ${dosx_run_case_names})
     add_test(NAME dosx.${case}
-      COMMAND ${VELDOR_NODE} ${VELDOR_DOSX_SOURCE}/run_case.js
+      COMMAND ${Python3_EXECUTABLE} ${VELDOR_DOSX_SOURCE}/dosx_checks.py --node ${VELDOR_NODE}
               --veldor ${CMAKE_BINARY_DIR}/dos/VELDOR.COM
               --vdump ${CMAKE_BINARY_DIR}/dos/test/VDUMP.COM
               --tools ${VELDOR_DOSX_WORK}
@@ -70,7 +72,7 @@ if(TARGET veldor_com AND TARGET veldor_screen_dump AND TARGET veldor-sim)
   if(TARGET release)
     foreach(case ${dosx_boot_case_names})
       add_test(NAME dosx.boot.${case}
-        COMMAND ${VELDOR_NODE} ${VELDOR_DOSX_SOURCE}/boot_case.js
+        COMMAND ${Python3_EXECUTABLE} ${VELDOR_DOSX_SOURCE}/boot_checks.py --node ${VELDOR_NODE}
                 --image ${CMAKE_BINARY_DIR}/VELDOR.IMG
                 --tools ${VELDOR_DOSX_WORK}
                 --sim $<TARGET_FILE:veldor-sim>

@@ -1,7 +1,7 @@
 /* The file of VELDOR.COM: the file's check of itself, the unpacker, the
    packed program and the file's check value (com_program.ld and
    msp430_program.ld link the program itself). Linked to ELF and flattened
-   with objcopy; the build then writes the check value (release/check_value.py). */
+   with objcopy; the build then writes the check value (tools/build/check_value.py). */
 OUTPUT_FORMAT("elf32-i386")
 OUTPUT_ARCH(i386)
 ENTRY(self_check)
@@ -14,21 +14,22 @@ SECTIONS
     KEEP(*(.text.unpack_program))
   }
   .rodata : {
-    KEEP(*(.rodata.self_check))
     KEEP(*(.rodata.packed_program))
-    SHORT(0)  /* the check value */
+    LONG(0)  /* the check value */
   }
   __file_end = .;
   /DISCARD/ : { *(.comment) *(.note .note.*) *(.eh_frame .eh_frame_hdr) }
 }
 
+/* The table of the file's check lies in the paragraphs behind the file. */
+check_table_paragraphs = (__file_end + 15) >> 4;
 /* The program unpacks to offset 0x100, where it was linked. The file moves
    up by whole paragraphs, enough that all of it lies above the unpacked
    program. */
 unpacked_program_end = 0x100 + unpacked_program_size;
 unpack_shift = (unpacked_program_end - 0x100 + 15) >> 4;
 
-ASSERT(self_check == 0x100, "the file's check is not the first code of the file")
+ASSERT(self_check == 0x100, "the file's check of itself is not the first code of the file")
 ASSERT(self_check_passed == unpack_program,
        "the file's check does not run straight into the unpacker")
 ASSERT(unpack_shift * 16 >= __file_end - 0x100,

@@ -13,38 +13,43 @@
 #
 # Without PACKED the image is the file. PACKED: the file holds the program
 # packed. veldor_pack_program packs the image into <stem>.packed.S, linked
-# with the file's check of itself (self_check.S) and the unpacker
+# with the file's check of itself (self_check.asm) and the unpacker
 # (unpack_program.asm) into the file (<stem>.file.elf, com_file.ld): the
 # self-check, the unpacker, their texts, the pieces, the check value. The
 # flat file then gets its mark, its size and its check value
-# (release/check_value.py).
+# (tools/build/check_value.py).
 
 find_program(VELDOR_LLD NAMES ld.lld-14 ld.lld REQUIRED)
 find_program(VELDOR_LD NAMES ld REQUIRED)
 find_program(VELDOR_LLVM_NM NAMES llvm-nm-14 llvm-nm REQUIRED)
 find_program(VELDOR_LLVM_OBJCOPY NAMES llvm-objcopy-14 llvm-objcopy REQUIRED)
 find_program(VELDOR_NASM nasm REQUIRED)
-# The GNU assembler of the file's check of itself and of the packed pieces.
-find_program(VELDOR_GNU_AS NAMES as REQUIRED)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(VELDOR_DOS_PYTHON ${Python3_EXECUTABLE} CACHE INTERNAL "the build's Python, for every folder")
 
-# What the 8086 sources take from the C++ headers, written once for every
-# program (in this folder's build; other folders' programs wait for the
-# target). Cached, so that the programs of other folders see them.
-set(VELDOR_NASM_INCLUDE_DIR ${CMAKE_BINARY_DIR}/dos/include CACHE INTERNAL "")
-set(VELDOR_NASM_INCLUDES ${VELDOR_NASM_INCLUDE_DIR}/packing_codes.inc
-    ${VELDOR_NASM_INCLUDE_DIR}/native_table.inc ${VELDOR_NASM_INCLUDE_DIR}/damaged_message.inc
-    CACHE INTERNAL "")
-add_custom_command(
-  OUTPUT ${VELDOR_NASM_INCLUDES}
-  COMMAND ${VELDOR_DOS_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/nasm_includes.py
-          --source ${PROJECT_SOURCE_DIR} --output ${VELDOR_NASM_INCLUDE_DIR}
-  DEPENDS ${CMAKE_CURRENT_LIST_DIR}/nasm_includes.py ${PROJECT_SOURCE_DIR}/packing/packing_codes.h
-          ${CMAKE_CURRENT_LIST_DIR}/native_operations.h ${PROJECT_SOURCE_DIR}/platform/damaged_message.h
-  COMMENT "Writing the 8086 sources' constants"
-  VERBATIM)
-add_custom_target(veldor_nasm_includes DEPENDS ${VELDOR_NASM_INCLUDES})
+# What the assembly takes from the C++ headers, written for each assembler
+# into <build>/dos/generated/ when CMake runs (assembly_constants.cmake,
+# native_table.py): the DOS call numbers and the errorlevels, the pictures'
+# format, and the native operations by number.
+set(VELDOR_DOS_GENERATED_DIR ${CMAKE_BINARY_DIR}/dos/generated CACHE INTERNAL "")
+set(constant_headers ${PROJECT_SOURCE_DIR}/run/exit_status.h ${PROJECT_SOURCE_DIR}/platform/dos_calls.h)
+foreach(generated "nasm:dos_constants.inc:${constant_headers}"
+                  "nasm:packing_codes.inc:${PROJECT_SOURCE_DIR}/packing/packing_codes.h")
+  string(REPLACE ":" ";" generated "${generated}")
+  list(POP_FRONT generated dialect file)
+  execute_process(COMMAND ${CMAKE_COMMAND} "-DHEADERS=${generated}"
+                          -DOUTPUT=${VELDOR_DOS_GENERATED_DIR}/${file} -DDIALECT=${dialect}
+                          -P ${CMAKE_CURRENT_LIST_DIR}/assembly_constants.cmake
+                  COMMAND_ERROR_IS_FATAL ANY)
+endforeach()
+execute_process(COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/native_table.py
+                        --header ${CMAKE_CURRENT_LIST_DIR}/native_operations.h
+                        --output ${VELDOR_DOS_GENERATED_DIR}/native_table.inc
+                COMMAND_ERROR_IS_FATAL ANY)
+set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${constant_headers} ${PROJECT_SOURCE_DIR}/packing/packing_codes.h
+             ${CMAKE_CURRENT_LIST_DIR}/assembly_constants.cmake
+             ${CMAKE_CURRENT_LIST_DIR}/native_operations.h ${CMAKE_CURRENT_LIST_DIR}/native_table.py)
 
 # An 8086 source assembled into `object_var`: nasm refuses any instruction
 # after the 8086's.
@@ -54,9 +59,9 @@ function(veldor_assemble_8086 source object)
   add_custom_command(
     OUTPUT ${object}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${object_dir}
-    COMMAND ${VELDOR_NASM} -f elf32 -Werror -I${VELDOR_NASM_INCLUDE_DIR}/ -I${PROJECT_SOURCE_DIR}/
-            -MD ${object}.d -o ${object} ${source}
-    DEPENDS ${source} ${VELDOR_NASM_INCLUDES}
+    COMMAND ${VELDOR_NASM} -f elf32 -Werror -w-gnu-elf-extensions -I${VELDOR_DOS_GENERATED_DIR}/
+            -I${PROJECT_SOURCE_DIR}/ -MD ${object}.d -o ${object} ${source}
+    DEPENDS ${source}
     DEPFILE ${object}.d
     COMMENT "Assembling ${relative} for the 8086"
     VERBATIM)
@@ -135,28 +140,27 @@ function(veldor_add_dos_program target)
     set(packed_object ${object_dir}/packed_program.o)
     set(unpacker_object ${object_dir}/unpack_program.o)
     veldor_assemble_8086(${platform_dir}/unpack_program.asm ${unpacker_object})
-    set(self_check_source ${platform_dir}/self_check.S)
     set(self_check_object ${object_dir}/self_check.o)
-    set(check_value_tool ${PROJECT_SOURCE_DIR}/release/check_value.py)
+    veldor_assemble_8086(${platform_dir}/self_check.asm ${self_check_object})
+    set(check_value_tool ${PROJECT_SOURCE_DIR}/tools/build/check_value.py)
     set(file_elf ${output_dir}/${output_stem}.file.elf)
     set(file_script ${platform_dir}/com_file.ld)
-    set(gnu_assemble ${CMAKE_CXX_COMPILER} -m16 -I${PROJECT_SOURCE_DIR} -c)
+    # The pieces, written by the packer as data for GNU as.
+    set(gnu_assemble ${CMAKE_CXX_COMPILER} -m16 -c)
     add_custom_command(
       OUTPUT ${DOS_OUTPUT} ${file_elf} ${packed_source}
       COMMAND veldor_pack_program ${image} ${packed_source}
       COMMAND ${gnu_assemble} ${packed_source} -o ${packed_object}
-      COMMAND ${gnu_assemble} ${self_check_source} -o ${self_check_object}
       COMMAND ${VELDOR_LD} -m elf_i386 --build-id=none --no-warn-rwx-segments -T ${file_script}
               -o ${file_elf} ${self_check_object} ${unpacker_object} ${packed_object}
       COMMAND ${VELDOR_LLVM_OBJCOPY} -O binary ${file_elf} ${DOS_OUTPUT}
       COMMAND ${VELDOR_DOS_PYTHON} ${check_value_tool} --program ${DOS_OUTPUT}
       ${check_size}
-      DEPENDS ${image} ${unpacker_object} ${self_check_source}
-              ${PROJECT_SOURCE_DIR}/platform/damaged_message.h ${check_value_tool}
+      DEPENDS ${image} ${unpacker_object} ${self_check_object} ${check_value_tool}
               ${file_script} veldor_pack_program ${platform_dir}/check_size.cmake
       COMMENT "Packing ${DOS_OUTPUT}"
       VERBATIM)
   endif()
   add_custom_target(${target} ALL DEPENDS ${DOS_OUTPUT})
-  add_dependencies(${target} core_check veldor_nasm_includes)
+  add_dependencies(${target} core_check)
 endfunction()

@@ -1,5 +1,5 @@
 // The BIOS keyboard buffer, emptied through INT 16h.
-#include "platform/dos/interrupt_call.h"
+#include "platform/dos/register_block.h"
 #include "platform/platform.h"
 
 namespace {
@@ -13,14 +13,14 @@ constexpr uint16_t kZeroFlag = 0x0040;
 // Only the BIOS buffer is emptied: a standard input redirected from a file
 // keeps its keys.
 void bios_flush_keyboard() {
-  Registers& r = interrupt_registers;
   for (;;) {
+    Registers& r = fresh_registers();
     r.ax = register_pair(kKeyWaiting);
     call_keyboard_services();
     if ((r.flags & kZeroFlag) != 0) {
       return;
     }
-    r.ax = register_pair(kReadKey);
+    fresh_registers().ax = register_pair(kReadKey);
     call_keyboard_services();
   }
 }

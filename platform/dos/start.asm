@@ -7,7 +7,8 @@
 bits 16
 cpu 8086
 
-%include "damaged_message.inc"
+%include "platform/damaged_message.inc"
+%include "dos_constants.inc"            ; written by the build (dos_program.cmake)
 
 global _start
 extern msp430_run
@@ -16,9 +17,6 @@ extern dos_start
 extern __bss_start
 extern __bss_end
 
-kDosPrintString     equ 0x09
-kDosExit            equ 0x4C
-kExitProgramDamaged equ 6       ; run/exit_status.h
 ; The 8086 stack keeps the top of the segment, for the natives and for DOS
 ; and the BIOS in their interrupts; the compiled code's stack starts below.
 kNativeStackBytes   equ 512
@@ -45,9 +43,9 @@ _start:
         ; the program in memory is not the one that was built.
         mov     dx, damaged_message
         mov     ah, kDosPrintString
-        int     0x21
+        int     kDosInterrupt
         mov     ax, kDosExit << 8 | kExitProgramDamaged
-        int     0x21
+        int     kDosInterrupt
 
 program_returned:
         dw      kUndefinedWord

@@ -1,5 +1,7 @@
 #include "platform/sim/pc.h"
 
+#include <algorithm>
+
 namespace sim {
 
 Pc* Pc::current_ = nullptr;
@@ -9,7 +11,7 @@ Pc::Pc(const MachineConfig& config)
       screen_(config.video),
       primary_(config.primary),
       secondary_(config.secondary),
-      memory_(config.bios) {}
+      memory_(config.bios, crt_base_of(config.video)) {}
 
 Pc::~Pc() {
   if (current_ == this) {
@@ -35,6 +37,8 @@ uint8_t Pc::port_in_checked(uint16_t port) {
   trace_.record_port(Access::In, port, value);
   if (offset == kRegisterStatus && is_controller_port(port)) {
     safety_.note_status(port, value);
+  } else if (is_controller_port(port)) {
+    safety_.note_register(port, value);
   }
   if (channel != nullptr && offset == kRegisterStatus && permitted && !answered) {
     start_status_run(port, value, *channel);
@@ -54,7 +58,11 @@ void Pc::start_status_run(uint16_t port, uint8_t value, AtaChannel& channel) {
   status_run_.value = value;
   status_run_.taken = 0;
   status_run_.drive = drive;
-  status_run_.limit.store(drive->same_status_reads_ahead(), std::memory_order_relaxed);
+  const uint64_t reads_ahead = drive->same_status_reads_ahead();
+  if (on_status_run) {
+    on_status_run(port, channel.selected(), value, reads_ahead);
+  }
+  status_run_.limit.store(reads_ahead, std::memory_order_relaxed);
   // An interrupt that came just before the store above would be lost in it.
   std::atomic_signal_fence(std::memory_order_seq_cst);
   if (interrupted()) {
@@ -150,6 +158,16 @@ void Pc::flush_keyboard() {
 
 uint8_t Pc::read_key() {
   begin_access();
+  if (input_ != Input::Console) {
+    if (input_ == Input::File && input_read_ < input_file_.size()) {
+      return static_cast<uint8_t>(input_file_[input_read_++]);
+    }
+    // DOS gives 0 for ever; a program that keeps asking would never end.
+    if (++reads_past_input_end_ > kReadsPastInputEndMax) {
+      unwind(Unwind::KeysExhausted);
+    }
+    return 0;
+  }
   if (!keyboard_buffer_.empty()) {
     const uint8_t code = keyboard_buffer_.front();
     keyboard_buffer_.pop_front();
@@ -170,13 +188,28 @@ uint8_t Pc::read_key() {
   return code;
 }
 
-void Pc::write_handle1(const char* bytes, uint16_t count) {
+bool Pc::write_handle1(const char* bytes, uint16_t count) {
   begin_access();
-  handle1_text_.append(bytes, count);
-  if (redirected_) {
-    redirected_text_.append(bytes, count);
-    return;
+  if (!redirected_) {
+    handle1_text_.append(bytes, count);
+    for (uint16_t at = 0; at < count; ++at) {
+      screen_.teletype(static_cast<uint8_t>(bytes[at]));
+    }
+    return true;
   }
+  if (output_refused_) {
+    return false;
+  }
+  const size_t taken = std::min<size_t>(count, output_room_);
+  output_room_ -= taken;
+  handle1_text_.append(bytes, taken);
+  redirected_text_.append(bytes, taken);
+  return taken == count;
+}
+
+void Pc::write_handle2(const char* bytes, uint16_t count) {
+  begin_access();
+  handle2_text_.append(bytes, count);
   for (uint16_t at = 0; at < count; ++at) {
     screen_.teletype(static_cast<uint8_t>(bytes[at]));
   }

@@ -3,6 +3,7 @@
 #include "platform/platform.h"
 #include "platform/sim/hot_path.h"
 #include "platform/sim/pc.h"
+#include "platform/standard_input.h"
 #include "platform/standard_output.h"
 
 namespace {
@@ -72,4 +73,7 @@ void video_write_cells(uint16_t segment, const uint8_t* characters, const uint8_
   }
 }
 
-void handle1_write(const char* bytes, uint16_t count) { pc().write_handle1(bytes, count); }
+bool handle1_write(const char* bytes, uint16_t count) { return pc().write_handle1(bytes, count); }
+void handle2_write(const char* bytes, uint16_t count) { pc().write_handle2(bytes, count); }
+uint16_t handle0_device_information() { return pc().handle0_device_information(); }
+bool handle0_input_ready() { return pc().handle0_input_ready(); }

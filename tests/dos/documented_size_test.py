@@ -11,10 +11,11 @@ from pathlib import Path
 from code_8086_test import LOAD_ADDRESS, symbols
 
 sys.dont_write_bytecode = True     # nothing generated in the source tree
-sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "release"))
-from check_value import CHECK_VALUE_BYTES  # noqa: E402
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools" / "build"))
+from check_value import CHECK_VALUE_BYTES, PROGRAM_MARK_AT  # noqa: E402
 
 DOCUMENTS = ["README.md", "docs/*.md", "release/VELDOR.TXT.in"]
+BUILT_MANUAL = "the built manual"   # --manual: VELDOR.TXT as the build fills it in
 
 
 class Figure:
@@ -53,7 +54,16 @@ def corrected(match, values) -> str:
 
 
 def figures(options) -> list:
+    image = options.com.read_bytes()
+    damaged = symbols(str(options.file_elf))["damaged_message"] - LOAD_ADDRESS
     return [
+        # What the self-check cannot see, as the built manual says it (the
+        # build writes the figures from the sources): damage to its
+        # instructions, a file cut short of its message.
+        Figure("the self-check's instructions", r"within the first ([\d,]+) bytes of VELDOR\.COM",
+               [PROGRAM_MARK_AT], BUILT_MANUAL),
+        Figure("the self-check whole", r"a file cut to fewer than ([\d,]+) bytes",
+               [image.index(b"$", damaged) + 1], BUILT_MANUAL),
         Figure("the build's limit", r"outgrows ([\d,]+) bytes", [options.max_size],
                "docs/dos-build.md"),
         # The whole KiB the limit stays under: 8,192 bytes are under 8 KiB.
@@ -74,7 +84,7 @@ def built_figures(options) -> str:
     unpacked = file_at["unpacked_program_end"] - LOAD_ADDRESS
     parts = [
         ("VELDOR.COM", len(image)),
-        ("the self-check's code", file_at["unpack_program"] - LOAD_ADDRESS),
+        ("the self-check, its mark and its text", file_at["unpack_program"] - LOAD_ADDRESS),
         ("the unpacker", file_at["unpack_program_end"] - file_at["unpack_program"]),
         ("the packed program", len(image) - CHECK_VALUE_BYTES - packed),
         ("the program unpacked", unpacked),
@@ -91,11 +101,16 @@ def main() -> int:
     parser.add_argument("--file-elf", required=True, type=Path, help="the linked file")
     parser.add_argument("--source", required=True, type=Path)
     parser.add_argument("--max-size", required=True, type=int)
+    parser.add_argument("--manual", type=Path, help="the built manual, where the build has a release")
     options = parser.parse_args()
     failures = []
     texts = {document.relative_to(options.source).as_posix(): document.read_text(encoding="utf-8")
              for pattern in DOCUMENTS for document in sorted(options.source.glob(pattern))}
+    if options.manual:
+        texts[BUILT_MANUAL] = options.manual.read_text(encoding="ascii").replace("\r\n", "\n")
     for figure in figures(options):
+        if figure.required == BUILT_MANUAL and not options.manual:
+            continue
         stated_in = set()
         for name, text in texts.items():
             for match in figure.pattern.finditer(text):

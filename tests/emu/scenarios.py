@@ -14,7 +14,6 @@ Exit status 77 (skipped) when a scenario's emulator or nasm is not installed.
 
 import argparse
 import dataclasses
-import json
 import os
 import shutil
 import subprocess
@@ -24,6 +23,7 @@ sys.dont_write_bytecode = True     # nothing generated in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import emu  # noqa: E402
 from emu import ScreenPage  # noqa: E402
+from veldor_sim import SimulatorError, simulate  # noqa: E402
 from errorlevels import (EXIT_ALL_PARKED, EXIT_MULTITASKER, EXIT_NOT_ALL_PARKED,  # noqa: E402
                          EXIT_NO_CONTROLLER, EXIT_PROGRAM_DAMAGED)
 
@@ -43,10 +43,11 @@ DAMAGED = "VELDOR.COM is damaged: copy it again."
 
 def listing(*places, command=None, bios=()):
     """What /I prints: a line or two for each place, a line for each BIOS
-    table (cylinders, heads, sectors, landing zone), then the command line."""
+    table (cylinders, heads, sectors, landing zone; None for a table that
+    describes no drive, which has no line), then the command line."""
     lines = [f"{name}  {what}" for name, what in zip(("p1", "p2", "s1", "s2"), places)]
     lines += [f"BIOS disk 8{disk}h: {table[0]} cylinders, {table[1]} heads, {table[2]} sectors, "
-              f"landing zone {table[3]}" for disk, table in enumerate(bios)]
+              f"landing zone {table[3]}" for disk, table in enumerate(bios) if table is not None]
     lines += ["", "Parks them all:", command] if command else ["", "No hard disk found."]
     return "".join(line.replace("\n", "\r\n") + "\r\n" for line in lines).encode()
 
@@ -55,7 +56,8 @@ def listing(*places, command=None, bios=()):
 SPUN_DOWN = ["ECh", "70h", "E7h", "E0h"]
 
 QEMU_DISK = "hard disk QEMU HARDDISK, firmware 2.5+\n    81 cylinders, 16 heads, 63 sectors, 41 MB"
-BOCHS_DISK = "hard disk Generic 1234, firmware \n    20 cylinders, 16 heads, 63 sectors, 10 MB"
+# Bochs's disks leave their firmware revision blank: the line has none.
+BOCHS_DISK = "hard disk Generic 1234\n    20 cylinders, 16 heads, 63 sectors, 10 MB"
 # A 160 GB disk given the most cylinders a description holds.
 BIG_DISK = "primary.master=disk:16383:312581808"
 BIG_DISK_LINES = ("\n    16383 cylinders, 16 heads, 63 sectors, 160 GB"
@@ -230,18 +232,30 @@ SCENARIOS = [
              stdout=listing("no controller", "no controller", "ATAPI device (CD-ROM)", "no drive")),
     Scenario("qemu_list_slave_only", "qemu", "qemu-slave-only",
              ["primary.slave=disk:81", "secondary.slave=disk:81"], " /I", b"",
-             "the slaves listed; QEMU's absent masters refuse IDENTIFY, and the primary one "
-             "takes the table that SeaBIOS filled for its first disk (landing zone 81)",
+             "the slaves listed; QEMU's absent masters refuse IDENTIFY, and SeaBIOS's two "
+             "tables are the slaves': the two disks it counts describe themselves",
              [], exit_status=EXIT_ALL_PARKED, key_wait=False,
-             stdout=listing("older drive, by BIOS table", QEMU_DISK,
+             stdout=listing("refused IDENTIFY (older drive)", QEMU_DISK,
                             "refused IDENTIFY (older drive)", QEMU_DISK,
-                            command="VELDOR p181 p280 s280", bios=[QEMU_TABLE, QEMU_TABLE])),
+                            command="VELDOR p280 s280", bios=[QEMU_TABLE, QEMU_TABLE])),
     Scenario("qemu_park_all_slave_only", "qemu", "qemu-slave-only",
              ["primary.slave=disk:81", "secondary.slave=disk:81"], " /A", ENTER,
-             "the absent primary master parked at the landing zone of SeaBIOS's table, "
-             "the slaves at their last cylinders",
-             [(33, 10, "81 "), (33, 12, "80 "), (62, 12, "80 ")],
-             exit_status=EXIT_ALL_PARKED, message_line=""),
+             "the slaves parked at their last cylinders; the absent masters get nothing",
+             [(33, 10, "0  "), (33, 12, "80 "), (62, 10, "0  "), (62, 12, "80 ")],
+             exit_status=EXIT_ALL_PARKED, message_line="",
+             commands={"p1": ["ECh"], "p2": ["ECh", "70h"], "s1": ["ECh"], "s2": ["ECh", "70h"]}),
+    Scenario("qemu_list_primary_slave", "qemu", "qemu-primary-slave",
+             ["primary.slave=disk:81"], " /I", b"",
+             "a drive 2 without a drive 1: SeaBIOS counts one disk, which describes itself, so "
+             "its table is not taken for the absent master",
+             [], exit_status=EXIT_ALL_PARKED, key_wait=False,
+             stdout=listing("refused IDENTIFY (older drive)", QEMU_DISK, "no controller",
+                            "no controller", command="VELDOR p280", bios=[QEMU_TABLE])),
+    Scenario("qemu_park_all_primary_slave", "qemu", "qemu-primary-slave",
+             ["primary.slave=disk:81"], " /A", ENTER,
+             "the drive 2 parked at 80, the absent drive 1 not at all",
+             [(33, 10, "0  "), (33, 12, "80 ")], exit_status=EXIT_ALL_PARKED, message_line="",
+             commands={"p1": ["ECh"], "p2": ["ECh", "70h"]}),
     Scenario("bochs_list_small_disk", "bochs", "bochs-small-disk",
              ["primary.master=disk:20"], " /I", b"",
              "Bochs's disk listed with its blank firmware revision; the secondary channel off",
@@ -271,10 +285,11 @@ SCENARIOS = [
     Scenario("bochs_list_slave_only", "bochs", "bochs-slave-only",
              ["primary.slave=disk:20", "secondary.slave=disk:20"], " /I", b"",
              "the slaves listed; the absent masters' status reads 0x00: no drive; the Bochs "
-             "BIOS keeps its tables by place, so that of 80h, the primary master's, is all zeros",
+             "BIOS keeps its tables by place, so that of 80h, the primary master's, is all zeros "
+             "and has no line",
              [], exit_status=EXIT_ALL_PARKED, key_wait=False,
              stdout=listing("no drive", BOCHS_DISK, "no drive", BOCHS_DISK,
-                            command="VELDOR p219 s219", bios=[(0, 0, 0, 0), BOCHS_TABLE])),
+                            command="VELDOR p219 s219", bios=[None, BOCHS_TABLE])),
     Scenario("qemu_list_big_disk", "qemu", "qemu-big-disk", [BIG_DISK], " /I", b"",
              "a 160 GB disk: its capacity from words 100-103, its last cylinder 8455 MB in; "
              "SeaBIOS's translated table with the drive's own geometry",
@@ -289,7 +304,7 @@ SCENARIOS = [
              "an 8.4 GB disk, the largest whose size Bochs takes from its geometry: all of it "
              "within its cylinders; the Bochs BIOS's translated table with the drive's own geometry",
              [], exit_status=EXIT_ALL_PARKED, key_wait=False,
-             stdout=listing("hard disk Generic 1234, firmware \n    16383 cylinders, 16 heads, "
+             stdout=listing("hard disk Generic 1234\n    16383 cylinders, 16 heads, "
                             "63 sectors, 8455 MB", "no drive",
                             "no controller", "no controller", command="VELDOR p116382",
                             bios=[BIG_DISK_TABLE])),
@@ -306,8 +321,16 @@ SCENARIOS = [
              message_line="", stdout=REFUSAL.encode() + b"\r\n",
              dos_environment="windows-enhanced", status_reads=0),
 ]
-# A VELDOR.COM cut short by a failed copy, or with one bit changed: its own
-# check stops it with one line and errorlevel 6 before any port.
+
+
+def xor_at(at, pattern):
+    """Damage: the pattern XORed into the file's bytes from `at` on."""
+    return lambda program: program[:at] + bytes(a ^ b for a, b in zip(program[at:], pattern)) \
+        + program[at + len(pattern):]
+
+
+# A VELDOR.COM cut short by a failed copy, or damaged: its own check stops
+# it with one line and errorlevel 6 before any port.
 SCENARIOS += [
     Scenario(f"qemu_damaged_program_{name}", "qemu", "qemu-four-disks",
              ["primary.master=disk:81", "primary.slave=disk:81"], " /A", b"",
@@ -316,7 +339,12 @@ SCENARIOS += [
              message_line="", stdout=DAMAGED.encode() + b"\r\n", status_reads=0, damage=damage)
     for name, damage in [("cut_short", lambda program: program[:-100]),
                          ("one_bit", lambda program: program[:2000] + bytes([program[2000] ^ 4])
-                          + program[2001:])]
+                          + program[2001:]),
+                         # The CRC-16's polynomial over three bytes, which it
+                         # took for no damage; a burst of 32 bits.
+                         ("polynomial_pattern_at_1539", xor_at(1539, bytes([0x22, 0x04, 0x20]))),
+                         ("polynomial_pattern_at_4595", xor_at(4595, bytes([0x22, 0x04, 0x20]))),
+                         ("burst_of_32_bits", xor_at(3001, bytes([0x80, 0xFF, 0x00, 0x01])))]
 ]
 
 
@@ -331,33 +359,6 @@ def row_text(screen, row):
 def cell_differences(expected, actual, most=12):
     """The cells that differ: the simulated PC's first, the emulator's second."""
     return ["  " + line for line in ScreenPage(expected).differences(ScreenPage(actual), most)]
-
-
-@dataclasses.dataclass
-class SimulatedRun:
-    status: int     # veldor-sim's own exit status
-    screen: bytes
-    state: dict     # veldor-sim's --dump-state: exit_status, ending, cursor, cursor_shape, counts
-
-
-def run_simulated(veldor_sim, machine_file, scenario, keys, workdir, name):
-    """veldor-sim on the machine file; its screen and state at the end."""
-    screen_file = os.path.join(workdir, f"{name}.screen")
-    state_file = os.path.join(workdir, f"{name}.state")
-    command = [veldor_sim, "--machine", machine_file, "--tail", scenario.tail,
-               "--keys", "".join(f"\\x{key:02X}" for key in keys),
-               "--dump-screen", screen_file, "--dump-state", state_file]
-    completed = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
-    if not os.path.exists(screen_file):
-        raise AssertionError(f"veldor-sim wrote no screen (status {completed.returncode}): "
-                             f"{completed.stderr.decode(errors='replace')}")
-    with open(screen_file, "rb") as f:
-        screen = f.read()
-    with open(state_file) as f:
-        state = json.load(f)
-    state["cursor"] = tuple(state["cursor"])
-    state["cursor_shape"] = tuple(state["cursor_shape"])
-    return SimulatedRun(completed.returncode, screen, state)
 
 
 class Check:
@@ -437,7 +438,7 @@ def check_road(check, scenario, report):
 def compare_with_simulated(check, scenario, report, veldor_sim, machines, workdir):
     """The same run on the simulated PC with the machine file that mirrors the emulator."""
     machine_file = os.path.join(machines, scenario.machine + ".toml")
-    final = run_simulated(veldor_sim, machine_file, scenario, scenario.keys, workdir, "simulated")
+    final = simulate(veldor_sim, machine_file, scenario.tail, scenario.keys, workdir, "simulated")
     check.expect(final.state["ending"] in ("returned", "program-exit"),
                  f"the simulated run ended with: {final.state['ending']}")
     check.expect(final.status == report.exit_status,
@@ -456,7 +457,7 @@ def compare_with_simulated(check, scenario, report, veldor_sim, machines, workdi
                      f"{item} at the end: emulator {value}, simulated PC {final.state[item]}")
     if report.key_wait_screen is not None:
         # Without keys the simulated run stops where the program asks for one.
-        waiting = run_simulated(veldor_sim, machine_file, scenario, b"", workdir, "simulated-key-wait")
+        waiting = simulate(veldor_sim, machine_file, scenario.tail, b"", workdir, "simulated-key-wait")
         check.expect(waiting.state["ending"] == "keys-exhausted",
                      f"the simulated run without keys ended with: {waiting.state['ending']}")
         check.same_screen("the screen at the first key wait", waiting.screen, report.key_wait_screen)
@@ -481,7 +482,7 @@ def missing_tools(scenario):
 
 
 # What a run on an emulator or veldor-sim may end with, short of a check.
-RUN_ERRORS = (emu.EmulatorError, AssertionError, subprocess.SubprocessError, OSError)
+RUN_ERRORS = (emu.EmulatorError, SimulatorError, AssertionError, subprocess.SubprocessError, OSError)
 
 
 def print_failures(title, failures):

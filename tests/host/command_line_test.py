@@ -68,9 +68,10 @@ class Arguments(unittest.TestCase):
         # drive 1 of the primary controller, which no DOS command line gives.
         run = sim.run(["p1 1024"], keys="")
         self.assertEqual(run.screen.text_at(33, 10, 4), "1024")
-        # An argument that looks like an option, after "--".
-        run = sim.run(["-1615"], keys="")
-        self.assertEqual(run.screen.text_at(62, 10, 3), "615")
+        # An argument that looks like an option, after "--": the program's
+        # own -h, its usage text.
+        run = sim.run(["-h"], keys="")
+        self.assertEqual(run.screen.text_at(1, 12, 44), "Valid command line arguments are as follows:")
 
     def test_the_tail_is_split_by_the_program(self):
         cases = [
@@ -124,6 +125,15 @@ class Keys(unittest.TestCase):
         self.assertIsNone(run.state["exit_status"])
         self.assertEqual(run.screen.text_at(33, 10, 3), "615", "the dumps are written all the same")
 
+    @unittest.skipUnless(sim.RULE_BREAKER, "VELDOR_SIM_RULE_BREAKER names no program")
+    def test_a_broken_rule_stops_the_run_with_one_line_and_a_status_of_its_own(self):
+        run = sim.run(sim.FOUR_DRIVES, program=sim.RULE_BREAKER)
+        self.assertEqual(run.status, sim.EX_SOFTWARE, run.stderr)
+        self.assertEqual(run.stderr, "veldor-sim: the program did something the simulated PC "
+                                     "does not allow: out 0x3F6 0x04: the device control "
+                                     "register is never written\n")
+        self.assertEqual(run.state["ending"], "violation")
+
     def test_keys_typed_ahead_are_dropped_at_the_key_wait(self):
         # Typed before the start, or while the disk is busy after its SEEK:
         # the program still waits, with the outcome on the screen.
@@ -153,6 +163,21 @@ class Keys(unittest.TestCase):
         completed = subprocess.run(["sh", "-c", 'echo | "$0" p11024', sim.SIM],
                                    capture_output=True, timeout=30)
         self.assertEqual(completed.returncode, sim.EXIT_ALL_PARKED, completed.stderr)
+
+    def test_a_redirected_input_ends_the_key_waits_at_its_end(self):
+        # VELDOR p11024 < KEYS.TXT with a file that has no CR, and < NUL: at
+        # the file's end the wait ends as ENTER would, the usage's as well.
+        with tempfile.TemporaryDirectory() as work:
+            for given in (b"x", b"", b"x\x1a"):
+                path = os.path.join(work, "keys.txt")
+                with open(path, "wb") as f:
+                    f.write(given)
+                for arguments in (["p11024"], ["/A"], []):
+                    with self.subTest(given=given, arguments=arguments):
+                        run = sim.run(arguments, keys=None, options=["--input", path])
+                        self.assertEqual(run.status, sim.EXIT_ALL_PARKED, run.stderr)
+                        self.assertEqual(run.state["ending"], "returned")
+                        self.assertEqual(run.state["cursor"], [1, 22])
 
 
 def catches_signals(pid):

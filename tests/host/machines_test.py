@@ -1,8 +1,11 @@
 """Every machine of machines/ (but the emulator mirrors and the long busy
 one) run by veldor-sim to the road it names: the screen at the key wait (or
-where the program ended), the state, the trace and the printed reports."""
+where the program ended), the state, the trace and the printed reports. And
+every machine file's first lines: the command line to try, and the
+errorlevel it ends with where they name one."""
 
 import os
+import re
 import tempfile
 import unittest
 from dataclasses import dataclass, field
@@ -112,9 +115,8 @@ ROADS = [
          trace_ends=["out 0x177 0xE7", "in 0x177 0x51", "in 0x177 0x51", "in 0x177 0x51",
                      "in 0x177 0x51", "in 0x177 0x51", "in 0x171 0x04"]),
     Road("monochrome", PARKED_FOUR + [(23, 8, "Primary")], log(*LOG_FOUR), segment="B000"),
-    # The pictures went to B000, which mode 2 does not show: only the
-    # printed numbers stand on the cleared screen.
-    Road("grey", PARKED_FOUR + [(1, 8, " " * 80), (1, 23, " " * 80)], log(*LOG_FOUR)),
+    # Grey mode 2 on a colour adapter: the pictures go to B800, which it shows.
+    Road("grey", PARKED_FOUR + [(23, 8, "Primary")], log(*LOG_FOUR), segment="B800"),
 ]
 
 
@@ -226,7 +228,7 @@ class IdentifyMachines(unittest.TestCase):
 
     def test_a_compact_flash_card_and_a_solid_state_drive_are_named_and_left_alone(self):
         listed = sim.run(["/I"], machine_name="compact-flash", keys="", redirect=True)
-        self.assertEqual(listed.status, sim.EXIT_ALL_PARKED, listed.stderr)
+        self.assertEqual(listed.status, sim.EXIT_NOT_ALL_PARKED, listed.stderr)
         self.assertEqual(listed.redirected,
                          b"p1  CompactFlash card SDCFH-004G, firmware HDX 4.04\r\n"
                          b"    7936 cylinders, 16 heads, 63 sectors, 4095 MB, no heads to park\r\n"
@@ -234,7 +236,7 @@ class IdentifyMachines(unittest.TestCase):
                          b"    16383 cylinders, 16 heads, 63 sectors, 128 GB, no heads to park\r\n"
                          b"s1  no controller\r\ns2  no controller\r\n\r\nNothing to park.\r\n")
         parked = sim.run(["/A"], machine_name="compact-flash", keys="", redirect=True, trace=True)
-        self.assertEqual(parked.status, sim.EXIT_ALL_PARKED, parked.stderr)
+        self.assertEqual(parked.status, sim.EXIT_NOT_ALL_PARKED, parked.stderr)
         self.assertEqual(parked.redirected, b"Nothing to park.\r\n")
         self.assertNotIn("out 0x1F7 0x70", parked.trace)
 
@@ -255,9 +257,11 @@ class SpinDownMachines(unittest.TestCase):
     def test_no_answer_is_said_and_the_errorlevel_stays(self):
         waiting = sim.run(["/S"], machine_name="spin-down-no-answer", keys="")
         self.assertEqual(waiting.screen.text_at(17, 21, 20), "p1 FLUSH: no answer ")
-        self.assertEqual(waiting.screen.text_at(17, 22, 22), "p2 STANDBY: no answer ")
+        self.assertEqual(waiting.screen.text_at(17, 22, 27), "p2: other drive stays busy ")
+        self.assertEqual(waiting.screen.text_at(46, 21, 22), "s1 STANDBY: no answer ")
         self.assertEqual(waiting.state["spun_down"], [])
-        self.assertEqual(waiting.state["bios_waits"], 2 * 36600, "both waits ran to their ends")
+        self.assertEqual(waiting.state["bios_waits"], 2 * 36600 + 1220,
+                         "every wait ran to its end")
         ended = sim.run(["/S"], machine_name="spin-down-no-answer")
         self.assertEqual(ended.status, sim.EXIT_ALL_PARKED, ended.stderr)
 
@@ -303,7 +307,7 @@ class MachineRoads(unittest.TestCase):
         self.assertEqual(closing.state["cursor_shape"], [6, 7])
         self.assertEqual(closing.screen.attribute(80, 25), 0x07)
         for road in ROADS:
-            if not road.key_wait or road.machine == "grey":
+            if not road.key_wait:
                 continue
             with self.subTest(road.machine):
                 ended = sim.run(road.arguments, machine_name=road.machine)
@@ -317,6 +321,36 @@ class MachineRoads(unittest.TestCase):
         self.assertEqual(built_in.screen.page, healthy.screen.page)
         self.assertEqual(built_in.trace, healthy.trace)
         self.assertEqual(built_in.state, healthy.state)
+
+
+def leading_comment(name):
+    """The comment lines a machine file starts with, without their '# '."""
+    lines = []
+    with open(sim.machine(name)) as f:
+        for line in f:
+            if not line.startswith("#"):
+                break
+            lines.append(line[1:].strip())
+    return " ".join(lines)
+
+
+class MachineDescriptions(unittest.TestCase):
+    """Each machine file says in its first lines which command line to try
+    and what it shows; where it names the errorlevel, veldor-sim ends with it."""
+
+    def test_each_machine_names_its_command_line_and_errorlevel(self):
+        names = sorted(name[:-len(".toml")] for name in os.listdir(sim.MACHINES)
+                       if name.endswith(".toml"))
+        for name in names:
+            with self.subTest(name):
+                head = leading_comment(name)
+                command = re.search(r"With veldor((?: [/pPsS][\w-]*)*)", head)
+                self.assertTrue(command and command.group(1), f"no 'With veldor ...' in {head!r}")
+                level = re.search(r"(?:errorlevel|exit status) (\d)", head)
+                if level is None or name == "stuck-busy":
+                    continue
+                ended = sim.run(command.group(1).split(), machine_name=name)
+                self.assertEqual(ended.status, int(level.group(1)), ended.stderr)
 
 
 if __name__ == "__main__":

@@ -18,6 +18,7 @@ constexpr uint16_t k48BitAddresses = kCommandSetsValid | kCommandSet48BitAddress
 void describe(uint16_t cylinders, uint16_t heads, uint16_t sectors, uint32_t total,
               uint16_t command_sets, uint64_t total_48) {
   memset(identify_words, 0, sizeof identify_words);
+  identify_words[kIdentifyValidity] = kValidityCurrentGeometry;
   identify_words[kIdentifyCurrentCylinders] = cylinders;
   identify_words[kIdentifyCurrentHeads] = heads;
   identify_words[kIdentifyCurrentSectors] = sectors;
@@ -50,6 +51,9 @@ TEST(DriveCapacityTest, TheCapacityInDecimalUnits) {
       {"bit 10 in an invalid word 83", 16383, 16, 63, 268435455, kCommandSet48BitAddress,
        312581808, "137 GB"},
       {"4 TB: above 32 bits", 16383, 16, 63, 268435455, k48BitAddresses, 7814037168ULL, "4000 GB"},
+      {"9,999 GB, the most shown in GB", 16383, 16, 63, 268435455, k48BitAddresses,
+       19529296875ULL, "9999 GB"},
+      {"10,000 GB", 16383, 16, 63, 268435455, k48BitAddresses, 19531250000ULL, "10 TB"},
       {"the largest 48-bit count", 16383, 16, 63, 0, k48BitAddresses, 0xFFFFFFFFFFFFULL, "144 PB"},
       {"only word 103: beyond 48 bits, so by the geometry", 16383, 16, 63, 0, k48BitAddresses,
        0xFFFF000000000000ULL, "8455 MB"},

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "host/runner.h"
 #include "parking/drive_state.h"
@@ -316,6 +318,22 @@ TEST_F(FaultyRunTest, TheEndingIsChecked) {
   }
 }
 
+// The reads after the first of a poll are only counted until the next
+// access; a run that ends right after them still has them in its trace and
+// in the drive's count: the runner hands them over at the end.
+TEST_F(FaultyRunTest, StatusReadsJustBeforeTheEndReachTheTraceAndTheDrive) {
+  const sim::AtaDrive& drive = pc_.primary().drive(0);
+  uint64_t before = 0;
+  RunResult result = run_with_fault({"p11024"}, [&] {
+    before = drive.reads_since_command();
+    for (int read = 0; read < 3; ++read) port_in(kPrimaryBase + kRegisterStatus);
+    program_exit(0);
+  });
+  EXPECT_EQ(result.ending, sim::Unwind::ProgramExit);
+  EXPECT_EQ(pc_.trace().entries().back(), (sim::TraceEntry{sim::Access::In, 0x1F7, 0x50, 0, 3}));
+  EXPECT_EQ(drive.reads_since_command(), before + 3);
+}
+
 TEST_F(FaultyRunTest, AWholeRunNeedsAProbeBeforeItsFirstSeek) {
   const ViolationCatcher catcher;
   RunResult result = run_with_fault({}, [] {
@@ -371,80 +389,234 @@ void describe_and_park() {
   park_drive();
 }
 
+// FLUSH CACHE by hand, and the status that shows it through.
+void flush_primary_master() {
+  command_primary_master(kCommandFlushCache);
+  port_in(kPrimaryBase + kRegisterStatus);
+}
+
+// Every status read of the primary master gives `status` from now on.
+void primary_status_reads(uint8_t status) {
+  sim::Pc::current()->register_answer = [status](uint16_t port, uint8_t modelled) {
+    return port == kPrimaryBase + kRegisterStatus ? status : modelled;
+  };
+}
+
+// The primary master's next status reads give `statuses` in turn, then
+// what the drive gives: a read that still shows the status from before.
+void primary_status_reads_in_turn(std::vector<uint8_t> statuses) {
+  auto left = std::make_shared<std::vector<uint8_t>>(std::move(statuses));
+  sim::Pc::current()->register_answer = [left](uint16_t port, uint8_t modelled) {
+    if (port != kPrimaryBase + kRegisterStatus || left->empty()) return modelled;
+    const uint8_t status = left->front();
+    left->erase(left->begin());
+    return status;
+  };
+}
+
+// How the checks were started for a case: for procedures driven one at a
+// time (the power commands allowed or not), or as for a whole run whose
+// command line is typed or is /S alone.
+enum class Checks { Procedures, SpinDownProcedures, TypedRun, SpinDownRun };
+
 class PowerCommandInvariantsTest : public SimulatedPcTest {};
 
-TEST_F(PowerCommandInvariantsTest, TheyGoOnlyUnderTheSwitchToAParkedDiskWithHeadsOnceEach) {
+TEST_F(PowerCommandInvariantsTest, TheyGoOnlyUnderTheSwitchToAParkedDiskThatOffersThemOnceEach) {
+  const auto same = [](sim::DriveConfig&) {};
+  const auto no_flush = [](sim::DriveConfig& d) { d.command_sets = 0x4000; };
   const struct {
     const char* name;
     std::function<void(sim::DriveConfig&)> drive;
-    bool allowed;  // the command line is /S alone
+    Checks checks;
     std::function<void()> accesses;
     const char* says;  // nullptr: no violation
   } cases[] = {
-      {"flushed and stopped after the park", [](sim::DriveConfig&) {}, true,
+      {"flushed and stopped after the park", same, Checks::SpinDownProcedures,
        [] {
          describe_and_park();
-         command_primary_master(kCommandFlushCache);
+         flush_primary_master();
          command_primary_master(kCommandStandbyImmediate);
        }, nullptr},
-      {"without /S", [](sim::DriveConfig&) {}, false,
+      {"without /S", same, Checks::Procedures,
        [] {
          describe_and_park();
          command_primary_master(kCommandStandbyImmediate);
        }, "out 0x1F7 0xE0: the only commands the program may send are SEEK (0x70) and IDENTIFY"},
-      {"described but not parked", [](sim::DriveConfig&) {}, true,
+      {"described but not parked", same, Checks::SpinDownProcedures,
        [] {
          select_primary_master();
          identify_drive();
          command_primary_master(kCommandFlushCache);
-       }, "out 0x1F7 0xE7: a power command goes only to a drive that described itself"},
-      {"parked but not described", [](sim::DriveConfig&) {}, true,
+       }, "out 0x1F7 0xE7: a power command goes only to a drive whose SEEK since its description"},
+      {"parked but not described", same, Checks::SpinDownProcedures,
        [] {
          select_primary_master();
          park_drive();
          command_primary_master(kCommandStandbyImmediate);
        }, "out 0x1F7 0xE0: a power command goes only to a drive that described itself"},
-      {"a SEEK that failed", [](sim::DriveConfig& d) { d.fault = sim::Fault::Error; }, true,
+      {"a SEEK that failed", [](sim::DriveConfig& d) { d.fault = sim::Fault::Error; },
+       Checks::SpinDownProcedures,
        [] {
          describe_and_park();
-         command_primary_master(kCommandStandbyImmediate);
-       }, "out 0x1F7 0xE0: a power command goes only to a drive that described itself"},
-      {"a CompactFlash card", [](sim::DriveConfig& d) { d.command_sets = 0x5004; }, true,
+         command_primary_master(kCommandFlushCache);
+       }, "out 0x1F7 0xE7: a power command goes only to a drive whose SEEK since its description"},
+      {"a SEEK whose cylinder read back wrong",
+       [](sim::DriveConfig& d) { d.fault = sim::Fault::WrongReadback; d.readback = 99; },
+       Checks::SpinDownProcedures,
+       [] {
+         describe_and_park();
+         command_primary_master(kCommandFlushCache);
+       }, "out 0x1F7 0xE7: a power command goes only to a drive whose SEEK since its description"},
+      {"a description that the program rejects (DRQ stays)",
+       [](sim::DriveConfig& d) { d.identify = sim::IdentifyAnswer::DataRequestStays; },
+       Checks::SpinDownProcedures,
        [] {
          describe_and_park();
          command_primary_master(kCommandFlushCache);
        }, "out 0x1F7 0xE7: a power command goes only to a drive that described itself"},
-      {"FLUSH CACHE twice", [](sim::DriveConfig&) {}, true,
+      {"a CompactFlash card", [](sim::DriveConfig& d) { d.command_sets = 0x5004; },
+       Checks::SpinDownProcedures,
        [] {
          describe_and_park();
          command_primary_master(kCommandFlushCache);
+       }, "out 0x1F7 0xE7: a power command goes only to a drive that described itself"},
+      {"FLUSH CACHE to a disk whose word 83 lacks bit 12", no_flush, Checks::SpinDownProcedures,
+       [] {
+         describe_and_park();
+         command_primary_master(kCommandFlushCache);
+       }, "out 0x1F7 0xE7: FLUSH CACHE (0xE7) goes only to a drive whose description offers it"},
+      {"FLUSH CACHE by a word 83 not marked valid",
+       [](sim::DriveConfig& d) { d.command_sets = 0x1000; }, Checks::SpinDownProcedures,
+       [] {
+         describe_and_park();
+         command_primary_master(kCommandFlushCache);
+       }, "out 0x1F7 0xE7: FLUSH CACHE (0xE7) goes only to a drive whose description offers it"},
+      {"STANDBY IMMEDIATE alone where word 83 offers no FLUSH CACHE", no_flush,
+       Checks::SpinDownProcedures,
+       [] {
+         describe_and_park();
+         command_primary_master(kCommandStandbyImmediate);
+       }, nullptr},
+      {"STANDBY IMMEDIATE by ATA/ATAPI-4 and later in word 80",
+       [](sim::DriveConfig& d) { d.command_sets = 0x4000; d.feature_sets = 0x4000;
+                                 d.major_version = 0x00F0; },
+       Checks::SpinDownProcedures,
+       [] {
+         describe_and_park();
+         command_primary_master(kCommandStandbyImmediate);
+       }, nullptr},
+      {"STANDBY IMMEDIATE with neither word 82 bit 3 nor ATA-4",
+       [](sim::DriveConfig& d) { d.command_sets = 0x4000; d.feature_sets = 0x4000;
+                                 d.major_version = 0x000E; },
+       Checks::SpinDownProcedures,
+       [] {
+         describe_and_park();
+         command_primary_master(kCommandStandbyImmediate);
+       }, "out 0x1F7 0xE0: STANDBY IMMEDIATE (0xE0) goes only to a drive whose description offers"},
+      {"STANDBY IMMEDIATE by words 80 and 82 that say nothing (FFFFh)",
+       [](sim::DriveConfig& d) { d.command_sets = 0x4000; d.feature_sets = 0xFFFF;
+                                 d.major_version = 0xFFFF; },
+       Checks::SpinDownProcedures,
+       [] {
+         describe_and_park();
+         command_primary_master(kCommandStandbyImmediate);
+       }, "out 0x1F7 0xE0: STANDBY IMMEDIATE (0xE0) goes only to a drive whose description offers"},
+      {"STANDBY IMMEDIATE without the FLUSH CACHE that the drive offers", same,
+       Checks::SpinDownProcedures,
+       [] {
+         describe_and_park();
+         command_primary_master(kCommandStandbyImmediate);
+       }, "out 0x1F7 0xE0: STANDBY IMMEDIATE (0xE0) goes only after the FLUSH CACHE (0xE7)"},
+      {"STANDBY IMMEDIATE after a FLUSH CACHE that the drive refused",
+       [](sim::DriveConfig& d) { d.flush_cache = sim::PowerAnswer::Aborts; },
+       Checks::SpinDownProcedures,
+       [] {
+         describe_and_park();
+         flush_primary_master();
+         command_primary_master(kCommandStandbyImmediate);
+       }, "out 0x1F7 0xE0: STANDBY IMMEDIATE (0xE0) goes only after the FLUSH CACHE (0xE7)"},
+      {"STANDBY IMMEDIATE after a refused FLUSH CACHE read first as the status from before",
+       [](sim::DriveConfig& d) { d.flush_cache = sim::PowerAnswer::Aborts; },
+       Checks::SpinDownProcedures,
+       [] {
+         describe_and_park();
+         command_primary_master(kCommandFlushCache);
+         primary_status_reads_in_turn({0x50});
+         port_in(kPrimaryBase + kRegisterStatus);
+         port_in(kPrimaryBase + kRegisterStatus);
+         command_primary_master(kCommandStandbyImmediate);
+       }, "out 0x1F7 0xE0: STANDBY IMMEDIATE (0xE0) goes only after the FLUSH CACHE (0xE7)"},
+      {"STANDBY IMMEDIATE after a FLUSH CACHE that came through, read first as ERR from before",
+       same, Checks::SpinDownProcedures,
+       [] {
+         describe_and_park();
+         command_primary_master(kCommandFlushCache);
+         primary_status_reads_in_turn({0x51});
+         port_in(kPrimaryBase + kRegisterStatus);
+         port_in(kPrimaryBase + kRegisterStatus);
+         command_primary_master(kCommandStandbyImmediate);
+       }, nullptr},
+      {"STANDBY IMMEDIATE while the drive is not ready", same, Checks::SpinDownProcedures,
+       [] {
+         describe_and_park();
+         flush_primary_master();
+         primary_status_reads(0x10);
+         command_primary_master(kCommandStandbyImmediate);
+       }, "out 0x1F7 0xE0: a power command goes only to a drive whose status showed BSY clear "
+          "and DRDY set"},
+      {"FLUSH CACHE twice", same, Checks::SpinDownProcedures,
+       [] {
+         describe_and_park();
+         flush_primary_master();
          command_primary_master(kCommandFlushCache);
        }, "out 0x1F7 0xE7: FLUSH CACHE (0xE7) goes at most once to a drive"},
-      {"a command after STANDBY IMMEDIATE", [](sim::DriveConfig&) {}, true,
+      {"a command after STANDBY IMMEDIATE", same, Checks::SpinDownProcedures,
        [] {
          describe_and_park();
+         flush_primary_master();
          command_primary_master(kCommandStandbyImmediate);
          command_primary_master(kCommandIdentify);
        }, "out 0x1F3 0xAA: nothing is written to a drive after its STANDBY IMMEDIATE (0xE0)"},
-      {"STANDBY IMMEDIATE twice", [](sim::DriveConfig&) {}, true,
+      {"STANDBY IMMEDIATE twice", no_flush, Checks::SpinDownProcedures,
        [] {
          describe_and_park();
          command_primary_master(kCommandStandbyImmediate);
          command_primary_master(kCommandStandbyImmediate);
        }, "out 0x1F3 0xAA: nothing is written to a drive after its STANDBY IMMEDIATE (0xE0)"},
-      {"the other drive selected after STANDBY IMMEDIATE", [](sim::DriveConfig&) {}, true,
+      {"the other drive selected and probed after STANDBY IMMEDIATE", no_flush,
+       Checks::SpinDownProcedures,
        [] {
          describe_and_park();
          command_primary_master(kCommandStandbyImmediate);
          port_out(kPrimaryBase + kRegisterDriveHead, kDriveHeadFixedBits | kDriveHeadSlave);
          port_out(kPrimaryBase + kRegisterSectorNumber, 0xAA);
+         port_out(kPrimaryBase + kRegisterSectorNumber, 0x55);
        }, nullptr},
-      {"before the drive showed BSY clear", [](sim::DriveConfig&) {}, true,
+      {"a task file for the other drive after STANDBY IMMEDIATE", no_flush,
+       Checks::SpinDownProcedures,
+       [] {
+         describe_and_park();
+         command_primary_master(kCommandStandbyImmediate);
+         port_out(kPrimaryBase + kRegisterDriveHead, kDriveHeadFixedBits | kDriveHeadSlave);
+         port_out(kPrimaryBase + kRegisterCylinderLow, 0x10);
+       }, "out 0x1F4 0x10: the drive beside it, spun down by STANDBY IMMEDIATE (0xE0), takes this "
+          "write too"},
+      {"a SEEK to the other drive after STANDBY IMMEDIATE", no_flush, Checks::SpinDownProcedures,
+       [] {
+         describe_and_park();
+         command_primary_master(kCommandStandbyImmediate);
+         port_out(kPrimaryBase + kRegisterDriveHead, kDriveHeadFixedBits | kDriveHeadSlave);
+         port_out(kPrimaryBase + kRegisterSectorNumber, 0xAA);
+         port_in(kPrimaryBase + kRegisterStatus);
+         port_out(kPrimaryBase + kRegisterCommand, kCommandSeek);
+       }, "out 0x1F7 0x70: the drive beside it, spun down by STANDBY IMMEDIATE (0xE0), takes this "
+          "write too"},
+      {"before the drive showed BSY clear", same, Checks::SpinDownProcedures,
        [] {
          describe_and_park();
          command_primary_master(kCommandFlushCache, false);
        }, "out 0x1F7 0xE7: a power command goes only to a drive whose status showed BSY clear"},
-      {"to the slave, parked only as the master", [](sim::DriveConfig&) {}, true,
+      {"to the slave, parked only as the master", same, Checks::SpinDownProcedures,
        [] {
          describe_and_park();
          port_out(kPrimaryBase + kRegisterSectorNumber, 0xAA);
@@ -452,13 +624,49 @@ TEST_F(PowerCommandInvariantsTest, TheyGoOnlyUnderTheSwitchToAParkedDiskWithHead
          port_in(kPrimaryBase + kRegisterStatus);
          port_out(kPrimaryBase + kRegisterCommand, kCommandStandbyImmediate);
        }, "out 0x1F7 0xE0: a power command goes only to a drive that described itself"},
+      // What the program does once for each drive, in a whole run.
+      {"IDENTIFY twice to a drive in a run", same, Checks::TypedRun,
+       [] {
+         select_primary_master();
+         identify_drive();
+         identify_drive();
+       }, "out 0x1F7 0xEC: IDENTIFY DEVICE goes at most once to a drive in a run"},
+      {"IDENTIFY twice to a drive in procedures driven one at a time", same, Checks::Procedures,
+       [] {
+         select_primary_master();
+         identify_drive();
+         identify_drive();
+       }, nullptr},
+      {"SEEK twice to a drive under /S", same, Checks::SpinDownRun,
+       [] {
+         describe_and_park();
+         park_drive();
+       }, "out 0x1F7 0x70: SEEK goes at most once to a drive under /A and /S"},
+      {"SEEK twice to a drive that the typed command line names twice", same, Checks::TypedRun,
+       [] {
+         select_primary_master();
+         park_drive();
+         park_drive();
+       }, nullptr},
+      {"a SEEK to each drive of a controller under /S", same, Checks::SpinDownRun,
+       [] {
+         describe_and_park();
+         drive_state.drive_select = 1;
+         park_drive();
+       }, nullptr},
   };
   for (const auto& c : cases) {
     sim::MachineConfig machine = sim::default_machine();
     c.drive(machine.primary.master);
     boot(machine);
-    if (c.allowed) {
+    if (c.checks == Checks::TypedRun || c.checks == Checks::SpinDownRun) {
+      pc().safety().start_program(&drive_state.port_base, false);
+    }
+    if (c.checks == Checks::SpinDownProcedures || c.checks == Checks::SpinDownRun) {
       pc().safety().allow_power_commands();
+    }
+    if (c.checks == Checks::SpinDownRun) {
+      pc().safety().expect_one_seek_per_drive();
     }
     const ViolationCatcher catcher;
     c.accesses();

@@ -1,6 +1,6 @@
 // A build tool of the host: packs the linked image of a .COM program, from its
 // start-up on, in the program's format (packing/program_codes.h), for the
-// unpacker at the head of the program file (platform/dos/unpack_program.S).
+// unpacker at the head of the program file (platform/dos/unpack_program.asm).
 //
 //   pack_program IMAGE PACKED.S          writes the packed bytes as assembly
 //   pack_program --unpack FILE OFFSET SIZE
@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "packing/unpack_program_bytes.h"
-#include "release/program_packer.h"
+#include "tools/build/program_packer.h"
 
 namespace {
 
