@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
 """Everything of VELDOR.COM that runs on the processor itself is 8086 code:
 every 8086 source of the program (the start-up, the interpreter, the native
-operations, the unpacker) is assembled by nasm under `cpu 8086`, which
-refuses anything newer, and the file's check of itself under GNU as's
-`.arch i8086`; the file's code before the program is unpacked, read back as
-8086 code, holds no instruction of a later processor; the file starts with a
-short jump over its mark to its check.
+operations, the unpacker, the file's check of itself) is assembled by nasm
+under `cpu 8086`, which refuses anything newer, and any GNU assembler source
+beside them under `.arch i8086`; the file's code before the program is unpacked, read back as
+8086 code, holds no instruction of a later processor; the file's first code
+is its check of itself.
 
     code_8086_test.py --com VELDOR.COM --elf VELDOR.file.elf --source DIR --nasm NASM
 """
@@ -23,8 +23,6 @@ LOAD_ADDRESS = 0x100
 # opcodes (286 and later), and the 186's PUSHA, POPA, BOUND, PUSH and IMUL
 # with an immediate, INS/OUTS, shifts by an immediate, ENTER and LEAVE.
 NEWER_FIRST_BYTES = set(range(0x60, 0x70)) | {0x0F, 0xC0, 0xC1, 0xC8, 0xC9}
-JMP_SHORT = 0xEB
-JMP_SHORT_BYTES = 2
 # The 8086 sources of the program and of the floppy's start-up, and the GNU
 # assembler sources that run before the program.
 NASM_SOURCES = ["platform/dos/*.asm", "platform/dos/interpreter/*.asm", "boot/*.asm",
@@ -97,13 +95,11 @@ def main() -> int:
         failures.append(refusal)
 
     table = symbols(arguments.elf)
-    head = instructions(arguments.com, LOAD_ADDRESS, LOAD_ADDRESS + JMP_SHORT_BYTES)
-    checked = table.get("check_file")
-    if not head or head[0][1][0] != JMP_SHORT or checked is None or \
-            LOAD_ADDRESS + JMP_SHORT_BYTES + head[0][1][1] != checked:
-        failures.append(f"the file's first bytes {head} do not jump over the mark to its check")
-        checked = LOAD_ADDRESS + JMP_SHORT_BYTES
-    code = head + instructions(arguments.com, checked, table["self_check_passed"]) + \
+    if table.get("self_check") != LOAD_ADDRESS:
+        failures.append(f"the file's first code is not its check of itself (self_check at "
+                        f"{table.get('self_check')})")
+    # The check's code runs up to its mark, size and message, which are data.
+    code = instructions(arguments.com, LOAD_ADDRESS, table["crc32_end"]) + \
         instructions(arguments.com, table["unpack_program"], table["unpack_program_end"])
     for address, encoding, text in code:
         if encoding[0] in NEWER_FIRST_BYTES:
