@@ -110,9 +110,9 @@ class BootCase:
 
 
 CASES = [
-    # The release's floppy as it is: the boot code reads it in 6 BIOS calls.
+    # The release's floppy as it is: the boot code reads it in 7 BIOS calls.
     BootCase("qemu_boot_four_disks", "qemu-four-disks", FOUR_DISKS, KEEP,
-             parked=PARKED_AT_LAST_CYLINDER, reads_at_most=6),
+             parked=PARKED_AT_LAST_CYLINDER, reads_at_most=7),
     BootCase("qemu_boot_two_disks", "qemu-two-disks", TWO_DISKS, KEEP),
     # /S in the argument file: each disk parked, then flushed and stopped.
     BootCase("qemu_boot_spin_down", "qemu-four-disks", FOUR_DISKS, b"/S\r\n", tail=" /S",

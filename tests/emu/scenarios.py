@@ -159,6 +159,9 @@ SCENARIOS = [
              "the same on the secondary channel: drive 2 parked, and the absent drive 1",
              [(62, 12, "969"), (62, 10, "820")], exit_status=EXIT_ALL_PARKED,
              message_line=""),
+    # The slave's busy time after its SEEK is held by the Bochs cases run at
+    # BUSY_IPS below; these two also wait out an absent master, which at that
+    # speed takes longer than the case may.
     Scenario("bochs_slave_only_primary", "bochs", "bochs-slave-only",
              ["primary.slave=disk:20", "secondary.slave=disk:20"], " p210 p21024 p110", ENTER,
              "a slave without a master passes the probe and is parked at 10; 1024 lies beyond "
@@ -166,14 +169,14 @@ SCENARIOS = [
              "the full wait, SEEK ERROR without detail, verdict",
              [(33, 12, "10 "), (16, 13, SEEK_FAILED), (16, 11, SEEK_FAILED)],
              exit_status=EXIT_NOT_ALL_PARKED, message_line=" " * 26 + VERDICT, pauses=999,
-             busy_seen=True, ips=BUSY_IPS, timeout=300),
+             timeout=300),
     Scenario("bochs_slave_only_secondary", "bochs", "bochs-slave-only",
              ["primary.slave=disk:20", "secondary.slave=disk:20"], " s110 s219", ENTER,
              "the absent secondary master first: the full wait and SEEK ERROR; then the slave "
              "is parked at 19; verdict",
              [(45, 11, SEEK_FAILED), (62, 12, "19 ")],
              exit_status=EXIT_NOT_ALL_PARKED, message_line=" " * 26 + VERDICT, pauses=999,
-             busy_seen=True, ips=BUSY_IPS, timeout=300),
+             timeout=300),
     Scenario("bochs_beyond_last_cylinder", "bochs", "bochs-small-disk",
              ["primary.master=disk:20"], " p1500 s1820", b"",
              "a SEEK beyond the disk ends with error 0x04: SEEK ERROR and the aborted-command "

@@ -366,7 +366,7 @@ async function checkChooseMachine(opts, page) {
     ['compact-flash', '/I'],
     ['dosbox-x-two-disks', 'p11024 s1820'],
     ['spin-down', '/S'],
-    ['286', 'p1615'],
+    ['286', FOUR_DRIVES],
   ];
   for (const [machine, line] of offered) {
     await page.select('#machine', 'healthy');
