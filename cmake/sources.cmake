@@ -41,6 +41,7 @@ set(VELDOR_PLATFORM_SHARED_SOURCES
   ${VELDOR_SOURCE_ROOT}/platform/command_tail.cpp
   ${VELDOR_SOURCE_ROOT}/platform/console_print.cpp
   ${VELDOR_SOURCE_ROOT}/platform/parse_decimal.cpp
+  ${VELDOR_SOURCE_ROOT}/platform/standard_input.cpp
   ${VELDOR_SOURCE_ROOT}/platform/standard_output.cpp
   ${VELDOR_SOURCE_ROOT}/platform/text.cpp)
 
@@ -81,6 +82,7 @@ set(VELDOR_DOS_PLATFORM_SOURCES
   ${VELDOR_SOURCE_ROOT}/platform/dos/interrupt_call.S
   ${VELDOR_SOURCE_ROOT}/platform/dos/keyboard_buffer.cpp
   ${VELDOR_SOURCE_ROOT}/platform/dos/memory_blocks.cpp
+  ${VELDOR_SOURCE_ROOT}/platform/dos/register_block.cpp
   ${VELDOR_SOURCE_ROOT}/platform/dos/processor_check.S
   ${VELDOR_SOURCE_ROOT}/platform/dos/start.S
   ${VELDOR_SOURCE_ROOT}/platform/dos/start.cpp)

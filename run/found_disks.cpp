@@ -173,10 +173,12 @@ void spin_down_disks() {
 }
 
 uint8_t report_no_disk() {
-  // Drives without heads have nothing to park: all is done.
+  // A run that parked nothing is no success, even when the drives found
+  // need no parking: errorlevel 0 says "switch off now", and a disk that
+  // VELDOR cannot reach (SCSI, SATA in AHCI mode) is not parked either.
   if (found_disks.without_heads != 0) {
     console_print("Nothing to park.\n");
-    return kExitAllParked;
+    return kExitNotAllParked;
   }
   console_print("No hard disk found.\n");
   return found_disks.controller_answered != 0 ? kExitNotAllParked : kExitNoController;

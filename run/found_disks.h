@@ -83,6 +83,6 @@ void note_not_parked();
 void spin_down_disks();
 
 // Says on one line that no hard disk was found, or that the drives found
-// have no heads to park, and gives the exit status: 1, 3 when neither
-// controller answered, or 0 when there is nothing to park.
+// have no heads to park, and gives the exit status: 1, as for any run that
+// parked nothing, or 3 when neither controller answered.
 uint8_t report_no_disk();

@@ -157,7 +157,7 @@ TEST(KindsOfDriveTest, WhenNoDriveHasHeadsThereIsNothingToPark) {
   for (const char* command : {"/I", "/A"}) {
     SCOPED_TRACE(command);
     const Ran outcome = run(machine, {command});
-    EXPECT_EQ(outcome.result.exit_status, 0);
+    EXPECT_EQ(outcome.result.exit_status, 1) << "nothing parked, as with no drive at all";
     const std::string last = "Nothing to park.\r\n";
     ASSERT_GE(outcome.printed.size(), last.size());
     EXPECT_EQ(outcome.printed.substr(outcome.printed.size() - last.size()), last);
