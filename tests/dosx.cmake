@@ -3,7 +3,7 @@
 # DOS with IDE disks attached and a choice of processor. Each case is a test
 # of its own under the label dosx; everything a run makes goes to
 # <build>/dosx/<case>/.
-if(TARGET veldor_com AND TARGET veldor_screen_dump AND TARGET veldor-sim)
+if(TARGET veldor_com AND TARGET veldor-sim)
   set(VELDOR_DOSX_SOURCE ${CMAKE_CURRENT_LIST_DIR}/dosx)
   set(VELDOR_DOSX_WORK ${CMAKE_BINARY_DIR}/dosx)
   find_program(VELDOR_NODE node REQUIRED)
@@ -75,7 +75,6 @@ if(TARGET veldor_com AND TARGET veldor_screen_dump AND TARGET veldor-sim)
     add_test(NAME dosx.${case}
       COMMAND ${VELDOR_NODE} ${VELDOR_DOSX_SOURCE}/run_case.js
               --veldor ${CMAKE_BINARY_DIR}/dos/VELDOR.COM
-              --vdump ${CMAKE_BINARY_DIR}/dos/test/VDUMP.COM
               --tools ${VELDOR_DOSX_WORK}
               --sim $<TARGET_FILE:veldor-sim>
               --machines ${PROJECT_SOURCE_DIR}/machines
@@ -83,6 +82,30 @@ if(TARGET veldor_com AND TARGET veldor_screen_dump AND TARGET veldor-sim)
               ${case})
     set_tests_properties(dosx.${case} PROPERTIES TIMEOUT 180 LABELS dosx)
   endforeach()
+
+  # The MSP430 interpreter against mspdebug's simulator: WITNESS.COM runs the
+  # table's cases through the interpreter on an 8086 (witness.js).
+  set(interpreter_source ${PROJECT_SOURCE_DIR}/platform/dos/interpreter/msp430_interpreter.asm)
+  if(EXISTS ${interpreter_source})
+    find_program(VELDOR_MSPDEBUG mspdebug REQUIRED)
+    set(stand ${CMAKE_CURRENT_LIST_DIR}/dosx/witness_stand)
+    set(stand_output ${VELDOR_DOSX_WORK}/WITNESS.COM)
+    add_custom_command(OUTPUT ${stand_output}
+      COMMAND ${VELDOR_NASM} -f elf32 -o ${VELDOR_DOSX_WORK}/witness_stand.o ${stand}.asm
+      COMMAND ${VELDOR_NASM} -f elf32 -o ${VELDOR_DOSX_WORK}/msp430_interpreter.o
+              ${interpreter_source}
+      COMMAND ld -m elf_i386 -T ${stand}.ld -o ${stand_output}
+              ${VELDOR_DOSX_WORK}/witness_stand.o ${VELDOR_DOSX_WORK}/msp430_interpreter.o
+      DEPENDS ${stand}.asm ${stand}.ld ${interpreter_source}
+      VERBATIM)
+    add_custom_target(veldor_witness_stand ALL DEPENDS ${stand_output})
+    foreach(cpu 8086)
+      add_test(NAME dosx.witness.${cpu}
+        COMMAND ${VELDOR_NODE} ${VELDOR_DOSX_SOURCE}/witness.js --stand ${stand_output}
+                --cpu ${cpu} --work ${VELDOR_DOSX_WORK}/witness-${cpu} run)
+      set_tests_properties(dosx.witness.${cpu} PROPERTIES TIMEOUT 240 LABELS dosx)
+    endforeach()
+  endif()
 
   # The release's floppy booted on DOSBox-X: its pictures against veldor-sim's
   # screens, drawn by DOSBox-X through SHOWSCR.

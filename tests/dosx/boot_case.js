@@ -48,6 +48,7 @@ const ENDING_LINES = {
 const CASES = {
   two_disks: { machine: "dosbox-x-two-disks", pc: { cpu: "auto", disks: [2, 4] } },
   processor_8086: { machine: "dosbox-x-8086", pc: { cpu: "8086", disks: [2] } },
+  processor_286: { machine: "dosbox-x-286", pc: { cpu: "286", disks: [2] } },
 };
 
 // The start-up's text written into a screen of 4000 bytes, a line (up to a

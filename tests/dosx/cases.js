@@ -5,14 +5,15 @@
 // their (column, row) on the screen at a key wait (`wait: 1` for the first)
 // or on the final one (`wait: "final"`). A case with `environment` runs
 // DOSENV with that name first, as the machine file's dos_environment key
-// makes veldor-sim answer, and holds the calls it noted to veldor-sim's.
+// makes veldor-sim answer, and holds the calls it noted to veldor-sim's. A
+// case with `log` runs VELDOR with its standard output redirected to
+// LOG.TXT, which must hold what veldor-sim writes to its --redirect file.
 
 const ENTER = "\r";
 
 const SEEK_FAILED = "SEEK ERROR! NOT PARKED!";
 const VERDICT = "ALL DRIVES WERE NOT PARKED!!!";
 const NOT_FOUND = "Controller not found!";
-const OLD_PROCESSOR = "VELDOR needs an 80386 or later processor.";
 const MULTITASKER = "VELDOR cannot park disks under Windows or OS/2: run it from plain DOS.";
 
 // Texts of the two pictures that no run changes.
@@ -32,7 +33,7 @@ function marks(wait, list) {
 }
 
 // The errorlevels: what a batch file learns of the ending.
-const LEVEL = { parkedOrUsage: 0, notParked: 1, noController: 3, oldProcessor: 4,
+const LEVEL = { parkedOrUsage: 0, notParked: 1, invalidArgument: 2, noController: 3,
                 multitasker: 5 };
 
 // One disk in the primary master position: its SEEK ends with status 0x51
@@ -58,10 +59,6 @@ function refusedInOneLine(pc, machine, line, level) {
     marks: marks("final", [[line, 1, 1]]),
     cursor: [1, 2],
   };
-}
-
-function oldProcessor(cpu) {
-  return refusedInOneLine({ cpu }, `dosbox-x-${cpu}.toml`, OLD_PROCESSOR, LEVEL.oldProcessor);
 }
 
 // p11024 on one disk in the primary master position, on the processor given
@@ -113,6 +110,67 @@ function parkingFailsOnTwoDisks(tail) {
   };
 }
 
+// The disks as DOSBox-X describes them, and the command line that would
+// park them; the output at the prompt, no picture, no key.
+const LIST_TWO_DISKS = {
+  pc: { disks: [2, 4] },
+  machine: "dosbox-x-two-disks.toml",
+  tail: "/I",
+  keys: "",
+  level: LEVEL.parkedOrUsage,
+  keyWaits: 0,
+  marks: marks("final", [
+    ["p1  hard disk DOSBox-X IDE disk, firmware 8086", 1, 1],
+    ["    100 cylinders, 4 heads, 17 sectors, 3 MB", 1, 2],
+    ["p2  no drive", 1, 3],
+    ["s2  no drive", 1, 6],
+    // The BIOS counts two hard disks, and fills the table of the first.
+    ["BIOS disk 80h: 100 cylinders, 4 heads, 17 sectors, landing zone 100", 1, 7],
+    ["BIOS disk 81h: 0 cylinders, 0 heads, 0 sectors, landing zone 0", 1, 8],
+    ["VELDOR p199 s199", 1, 11],
+  ]),
+  cursor: [1, 12],
+};
+
+// The roads that must be the same, screen for screen, on every processor
+// from the 8086 on: each is a case of its own on each processor (the 8086
+// also with the prefetch queue that a real 8088 or 8086 has), named
+// <road>_<processor>.
+const PROCESSORS = ["8086", "8086_prefetch", "286", "386"];
+const ON_EVERY_PROCESSOR = {
+  list: LIST_TWO_DISKS,
+  park_all: parkingFailsOnTwoDisks("/A"),
+  typed_failure: parkingFailsOnTwoDisks("p11024 s1820"),
+  // The message on the last row moves the status screen up a row; the
+  // closing screen after ENTER.
+  invalid_argument: {
+    ...parkingFailsOnTwoDisks("p10"),
+    level: LEVEL.invalidArgument,
+    marks: [
+      ...marks(1, [["invalid argument p10", 1, 24]]),
+      ...marks("final", CLOSING_SCREEN_MARKS),
+    ],
+  },
+  // The messages go to the log, a line for each; the pictures stay on the
+  // screen. (Cylinders within DOSBox-X's disks: beyond the last one the
+  // simulated drive answers error 0x10, where DOSBox-X's answers 0x00.)
+  redirected_log: {
+    ...parkingFailsOnTwoDisks("p150 s120"),
+    log: true,
+    marks: [...marks(1, STATUS_SCREEN_MARKS), ...marks("final", CLOSING_SCREEN_MARKS)],
+  },
+};
+
+function onEveryProcessor() {
+  const cases = {};
+  for (const [road, testCase] of Object.entries(ON_EVERY_PROCESSOR)) {
+    for (const cpu of PROCESSORS) {
+      cases[`${road}_${cpu}`] = { ...testCase, pc: { ...testCase.pc, cpu } };
+    }
+  }
+  return cases;
+}
+
 const CASES = {
   usage: {
     pc: { disks: ONE_DISK },
@@ -134,9 +192,7 @@ const CASES = {
   // A disk in the primary slave position only: while the absent master is
   // selected no register answers, so the probe finds no controller.
   slave_only: controllerNotFound({ disks: [3] }, "dosbox-x-slave-only.toml", "p21024"),
-  processor_8086: oldProcessor("8086"),
-  processor_286: oldProcessor("286"),
-  processor_386: parkingFails("386"),
+  ...onEveryProcessor(),
   // DOS in virtual-8086 mode under the memory manager: the same road as in
   // real mode.
   memory_manager: { ...parkingFails("auto"), pc: { disks: ONE_DISK, memoryManager: true } },
@@ -145,27 +201,7 @@ const CASES = {
   disk_cache: { ...parkingFails("auto"), environment: "plain-dos" },
   windows_enhanced: multitasker("windows-enhanced"),
   windows_nt: multitasker("windows-nt"),
-  // The disks as DOSBox-X describes them, and the command line that would
-  // park them; the output at the prompt, no picture, no key.
-  list_two_disks: {
-    pc: { disks: [2, 4] },
-    machine: "dosbox-x-two-disks.toml",
-    tail: "/I",
-    keys: "",
-    level: LEVEL.parkedOrUsage,
-    keyWaits: 0,
-    marks: marks("final", [
-      ["p1  hard disk DOSBox-X IDE disk, firmware 8086", 1, 1],
-      ["    100 cylinders, 4 heads, 17 sectors, 3 MB", 1, 2],
-      ["p2  no drive", 1, 3],
-      ["s2  no drive", 1, 6],
-      // The BIOS counts two hard disks, and fills the table of the first.
-      ["BIOS disk 80h: 100 cylinders, 4 heads, 17 sectors, landing zone 100", 1, 7],
-      ["BIOS disk 81h: 0 cylinders, 0 heads, 0 sectors, landing zone 0", 1, 8],
-      ["VELDOR p199 s199", 1, 11],
-    ]),
-    cursor: [1, 12],
-  },
+  list_two_disks: LIST_TWO_DISKS,
   // /A names the two disks at their last cylinder; DOSBox-X refuses both
   // SEEKs, as for the typed command line.
   park_all_two_disks: parkingFailsOnTwoDisks("/A"),

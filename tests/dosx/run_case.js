@@ -2,18 +2,18 @@
 // VELDOR.COM on DOSBox-X, one case of cases.js per call.
 //
 // The batch starts DOSENV when the case names an environment, clears the
-// screen (CLEAR86), takes a dump of it (VDUMP86 START.DMP), on a
-// 386 or later leaves VDUMP resident to take a dump at each key wait
-// (KEY01.DMP, ...), runs VELDOR with its keys from KEYS.TXT, writes the
+// screen (CLEAR86), takes a dump of it (VDUMP86 START.DMP), leaves VDUMP86
+// resident to take a dump at each key wait (KEY01.DMP, ...), runs VELDOR with its keys from KEYS.TXT, writes the
 // errorlevel as a DOS user reads it (IF ERRORLEVEL) to LEVEL.TXT and takes a
 // dump of what VELDOR left (FINAL.DMP); DOSENV's notes of DOS calls go to
 // CALLS.TXT. Every dump is compared, cell for
 // cell, with veldor-sim's screen at the same point of the same road, on the
 // machine file that describes DOSBox-X's answers (with the case's
-// dos_environment), and the calls with the DOS calls of veldor-sim's trace.
+// dos_environment), the calls with the DOS calls of veldor-sim's trace, and
+// the log byte for byte with veldor-sim's redirected output.
 //
 //   node run_case.js --list
-//   node run_case.js --veldor VELDOR.COM --vdump VDUMP.COM --tools DIR
+//   node run_case.js --veldor VELDOR.COM --tools DIR
 //                    --sim veldor-sim --machines DIR --work DIR CASE
 // --tools names the folder of the bench's own CLEAR86.COM, VDUMP86.COM and
 // DOSENV.COM.
@@ -31,11 +31,7 @@ const DOSBOX_SECONDS = 30;
 // One above the program's highest errorlevel (6, VELDOR.COM damaged): it stands
 // for that or higher.
 const HIGHEST_LEVEL_READ = 7;
-// VDUMP is built for the 386; VDUMP86 runs on anything.
-const PROCESSORS_BEFORE_386 = ["8086", "286"];
-
 function caseBatch(testCase) {
-  const keyDumps = !PROCESSORS_BEFORE_386.includes(testCase.pc.cpu);
   // IF ERRORLEVEL N is true for N or more. A redirection on an IF line
   // leaves the file empty in DOSBox-X, so each level jumps to a plain ECHO.
   const levels = [];
@@ -49,8 +45,8 @@ function caseBatch(testCase) {
     ...(testCase.environment ? [`DOSENV ${testCase.environment}`] : []),
     "CLEAR86",
     "VDUMP86 START.DMP",
-    ...(keyDumps ? ["VDUMP /K KEY"] : []),
-    `VELDOR ${testCase.tail} < KEYS.TXT`.replace("  ", " "),
+    "VDUMP86 /K KEY",
+    `VELDOR ${testCase.tail} < KEYS.TXT${testCase.log ? " > LOG.TXT" : ""}`.replace("  ", " "),
     ...levels,
     ...labels,
     ":levelled",
@@ -63,7 +59,6 @@ function caseBatch(testCase) {
 async function runOnDosboxX(options, testCase) {
   const files = {
     "VELDOR.COM": fs.readFileSync(options.veldor),
-    "VDUMP.COM": fs.readFileSync(options.vdump),
     "VDUMP86.COM": fs.readFileSync(path.join(options.tools, "VDUMP86.COM")),
     "CLEAR86.COM": fs.readFileSync(path.join(options.tools, "CLEAR86.COM")),
     "DOSENV.COM": fs.readFileSync(path.join(options.tools, "DOSENV.COM")),
@@ -81,7 +76,8 @@ async function runOnDosboxX(options, testCase) {
     fs.writeFileSync(path.join(options.work, name), run.files[name]);
   }
   const needed = ["START.DMP", "FINAL.DMP", "LEVEL.TXT",
-                  ...(testCase.environment ? ["CALLS.TXT"] : [])]
+                  ...(testCase.environment ? ["CALLS.TXT"] : []),
+                  ...(testCase.log ? ["LOG.TXT"] : [])]
     .filter((name) => !(name in run.files));
   if (needed.length) {
     throw new Error(`${needed.join(", ")} missing after the batch\n${run.stdout}`);
@@ -97,6 +93,7 @@ async function runOnDosboxX(options, testCase) {
     calls: testCase.environment
       ? Buffer.from(run.files["CALLS.TXT"]).toString("latin1").split("\r\n").filter((l) => l)
       : [],
+    log: testCase.log ? Buffer.from(run.files["LOG.TXT"]) : null,
   };
 }
 
@@ -155,9 +152,12 @@ function compareWithSimulation(options, testCase, run, expect) {
     const simulated = simulate({
       sim: options.sim, machine, tail: testCase.tail,
       keys: Buffer.from(point.keys, "latin1"), work: options.work,
-      name: point.name.replace(/ /g, "-"),
+      name: point.name.replace(/ /g, "-"), redirect: testCase.log,
     });
     if (point.name === "end") {
+      expect(!testCase.log || simulated.log.equals(run.log),
+             `LOG.TXT holds ${JSON.stringify(String(run.log))}, veldor-sim wrote ` +
+             `${JSON.stringify(String(simulated.log))}`);
       expect(simulated.status === testCase.level,
              `veldor-sim ended with ${simulated.status}, expected ${testCase.level}`);
       const simulatedCalls = simulated.trace.filter((line) => line.startsWith("int "));
@@ -182,7 +182,7 @@ function compareWithSimulation(options, testCase, run, expect) {
 
 async function main() {
   const options = parseOptions(process.argv.slice(2),
-                               ["veldor", "vdump", "tools", "sim", "machines", "work"]);
+                               ["veldor", "tools", "sim", "machines", "work"]);
   if (options.list) {
     console.log(Object.keys(CASES).join(";"));
     return 0;

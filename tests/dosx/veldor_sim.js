@@ -20,14 +20,17 @@ function keyEscapes(keys) {
 }
 
 // The simulated PC stops at the wait for a key when the keys run out, and
-// leaves its screen as it stands there.
-function simulate({ sim, machine, tail, keys, work, name }) {
+// leaves its screen as it stands there. With redirect, the program's
+// standard output goes to a file, as with "> FILE", and comes back as log.
+function simulate({ sim, machine, tail, keys, work, name, redirect }) {
   const screenFile = path.join(work, `sim-${name}.bin`);
   const stateFile = path.join(work, `sim-${name}.json`);
   const traceFile = path.join(work, `sim-${name}.trace`);
+  const logFile = path.join(work, `sim-${name}.log`);
   const completed = spawnSync(sim, [
     "--machine", machine, "--keys", keyEscapes(keys), "--tail", tail,
     "--dump-screen", screenFile, "--dump-state", stateFile, "--trace", traceFile,
+    ...(redirect ? ["--redirect", logFile] : []),
   ], { stdio: ["ignore", "ignore", "pipe"], timeout: SIM_SECONDS * 1000 });
   if (!fs.existsSync(screenFile) || !fs.existsSync(stateFile)) {
     throw new Error(`veldor-sim on ${path.basename(machine)} left no dumps ` +
@@ -39,6 +42,7 @@ function simulate({ sim, machine, tail, keys, work, name }) {
     state,
     trace: fs.existsSync(traceFile) ? fs.readFileSync(traceFile, "latin1").split("\n") : [],
     screen: new Screen(fs.readFileSync(screenFile), state.cursor, state.cursor_shape),
+    log: redirect && fs.existsSync(logFile) ? fs.readFileSync(logFile) : null,
   };
 }
 
