@@ -10,9 +10,9 @@
 # padded to 32 bytes).
 set(VELDOR_REAL_MODE_ASM_FLAGS -m16 -march=i386 -I${PROJECT_SOURCE_DIR})
 set(VELDOR_REAL_MODE_CXX_FLAGS
-  ${VELDOR_REAL_MODE_ASM_FLAGS} -std=c++17 -Os -ffreestanding -nostdinc++
+  ${VELDOR_REAL_MODE_ASM_FLAGS} ${VELDOR_CXX_STANDARD_FLAG} -Os -ffreestanding -nostdinc++
   -fno-exceptions -fno-rtti -fno-pic -fno-pie -fno-asynchronous-unwind-tables
   -fno-stack-protector -fno-threadsafe-statics
   -mregparm=3 -mpreferred-stack-boundary=2 -fomit-frame-pointer -malign-data=abi
   -ffunction-sections -fdata-sections -Wall -Wextra -Werror
-  -DVELDOR_VERSION=\"${PROJECT_VERSION}\")
+  -D${VELDOR_VERSION_DEFINITION})

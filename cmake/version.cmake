@@ -1,4 +1,6 @@
 # The one version number of the project. The program's screens and usage
 # text, the manual, the package and veldor-sim all give this one: every
-# compile of the program and of veldor-sim gets it as VELDOR_VERSION.
+# compile of the program and of veldor-sim gets it as VELDOR_VERSION, through
+# the one definition below (add_compile_definitions, or -D before it).
 set(VELDOR_VERSION 1.1)
+set(VELDOR_VERSION_DEFINITION VELDOR_VERSION="${VELDOR_VERSION}")

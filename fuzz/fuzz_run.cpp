@@ -6,29 +6,17 @@
 #include "platform/command_tail.h"
 #include "platform/platform.h"
 #include "run/exit_status.h"
+#include "run/found_disks.h"
+#include "run/run_state.h"
+#include "screens/report_positions.h"
 #include "screens/screen_images.h"
+#include "support/screen_text.h"
 
 namespace {
 
-constexpr int kPromptColumn = 1;
-constexpr int kPromptRow = 22;
-constexpr int kMessageRow = 25;
-constexpr int kVerdictColumn = 27;
-constexpr int kMissingRow = 14;
-constexpr int kPrimaryMissingColumn = 17;
-constexpr int kSecondaryMissingColumn = 45;
-constexpr uint16_t kArgumentLengthMax = 7;
-constexpr uint16_t kNumberStart = 2;  // the cylinder follows letter and digit
+constexpr uint16_t kArgumentLengthMax = kArgumentBufferSize - 1;
 
 char program_path[] = "C:\\VELDOR.COM";
-
-std::string text_at(const sim::Screen& screen, int column, int row, size_t length) {
-  std::string text;
-  for (size_t cell = 0; cell < length; ++cell) {
-    text.push_back(static_cast<char>(screen.character(column + static_cast<int>(cell), row)));
-  }
-  return text;
-}
 
 // What the screen showed when the program first asked for a key: in the
 // parking path that is the key wait, and the verdict stands on row 25 then.
@@ -37,15 +25,19 @@ struct FirstKeyWait {
   bool verdict_shown = false;
 };
 
-// An argument the program must refuse: too long for its buffer, or a
-// cylinder whose low 16 bits are 0 (no digits, "0", 65536).
+// An argument the program must refuse: too long for its buffer, a place
+// that is not exactly p, P, s or S then 1 or 2, or a cylinder that is 0 or
+// does not fit in 16 bits (no digits, "0", 65536 and more).
 bool invalid_argument(const char* argument) {
   const uint16_t length = text_length(argument);
-  if (length > kArgumentLengthMax) {
+  if (length > kArgumentLengthMax || length < kPlaceNameLength) {
     return true;
   }
-  const char* number = length >= kNumberStart ? argument + kNumberStart : "";
-  return static_cast<uint16_t>(parse_decimal(number)) == 0;
+  const char letter = argument[0];
+  const bool place = (letter == 'p' || letter == 'P' || letter == 's' || letter == 'S') &&
+                     (argument[1] == '1' || argument[1] == '2');
+  const int32_t cylinder = parse_decimal(argument + kPlaceNameLength);
+  return !place || cylinder == 0 || cylinder > 0xFFFF || cylinder < -0x8000;
 }
 
 // The command lines of one argument that name no drive.
@@ -92,13 +84,14 @@ uint8_t earned_status(const std::string& tail, const FirstKeyWait& wait) {
 void require_controller_missing(const sim::Pc& pc, const FirstKeyWait& wait,
                                 const RunResult& result) {
   static const std::string kMissing = "Controller not found!";
+  const int length = static_cast<int>(kMissing.size());
   require(result.exit_status == kExitNoController, "exit status after a missing controller",
           std::to_string(result.exit_status));
   require(!wait.reached, "a key was read before the missing controller ended the run");
   const sim::Screen& screen = pc.screen();
   const bool shown =
-      text_at(screen, kPrimaryMissingColumn, kMissingRow, kMissing.size()) == kMissing ||
-      text_at(screen, kSecondaryMissingColumn, kMissingRow, kMissing.size()) == kMissing;
+      text_at(screen, kNotFoundColumnPrimary, kNotFoundRow, length) == kMissing ||
+      text_at(screen, kNotFoundColumnSecondary, kNotFoundRow, length) == kMissing;
   require(shown, "the program exited without a missing controller");
 }
 
@@ -127,6 +120,18 @@ void require_text_only_ending(const sim::Pc& pc, const sim::MachineConfig& machi
           "a text-only run changed the cursor shape");
 }
 
+// /A or /S with no disk to park: drives without heads leave nothing to do,
+// which ends as all parked; no drive at all does not.
+void require_no_disk_line(const sim::Pc& pc, const RunResult& result) {
+  const std::string& text = pc.handle1_text();
+  const bool nothing_to_park = text.find("Nothing to park.") != std::string::npos;
+  const bool no_disk = text.find("No hard disk found.") != std::string::npos;
+  require(nothing_to_park != no_disk, "/A found no disk and said", text);
+  require((result.exit_status == kExitAllParked) == nothing_to_park,
+          "/A found no disk, said", text + "and ended with status " +
+          std::to_string(result.exit_status));
+}
+
 }  // namespace
 
 void require(bool condition, const char* what, const std::string& detail) {
@@ -144,7 +149,9 @@ void run_and_require_clean_ending(sim::Pc& pc, const sim::MachineConfig& machine
   pc.key_source = [&pc, &wait](uint8_t& code) {
     if (!wait.reached) {
       wait.reached = true;
-      wait.verdict_shown = text_at(pc.screen(), kVerdictColumn, kMessageRow, kVerdict.size()) == kVerdict;
+      wait.verdict_shown =
+          text_at(pc.screen(), kVerdictColumn, kMessageLineRow,
+                  static_cast<int>(kVerdict.size())) == kVerdict;
     }
     code = '\r';
     return true;
@@ -158,7 +165,7 @@ void run_and_require_clean_ending(sim::Pc& pc, const sim::MachineConfig& machine
                                       result.ending == sim::Unwind::None)) {
     require_text_only_ending(pc, machine, wait, result);
     if (parks_all(given)) {
-      require(result.exit_status != kExitAllParked, "/A found no disk but ended with status 0");
+      require_no_disk_line(pc, result);
     }
     return;
   }

@@ -17,6 +17,9 @@ void require(bool condition, const char* what, const std::string& detail = "");
 //   the shape the machine started with, and the exit status the run earned
 //   (0 usage or every drive parked, 1 the verdict was shown, 2 an argument
 //   was invalid);
-// - when it exited: "Controller not found!" on the status screen, status 3.
+// - when it exited: "Controller not found!" on the status screen, status 3;
+// - /I, and /A or /S with no disk to park, as text alone; for the latter
+//   "Nothing to park." (drives without heads) with status 0, or "No hard
+//   disk found." with status 1 or 3.
 void run_and_require_clean_ending(sim::Pc& pc, const sim::MachineConfig& machine,
                                   const std::string& tail);

@@ -72,7 +72,7 @@ constexpr char kHelpOptions[] =
     "                        veldor-sim --keys '' --png screen.png p11024\n"
     "  --help              this text                  veldor-sim --help\n"
     "  --version           the version                veldor-sim --version\n"
-    "  --                  the rest are ARG           veldor-sim -- -1615\n"
+    "  --                  the rest are ARG           veldor-sim -- -h\n"
     "\n"
     "Keys, from the terminal:\n"
     "  ENTER               ends the program's wait after the reports\n"

@@ -34,10 +34,12 @@ void check_processor(const sim::Pc& pc) {
   }
 }
 
-// The power commands may go out only when the command line is /S alone.
-bool asks_to_spin_down(int argument_count, char** arguments) {
+// The command line is `flag` alone, in either case ("/S" or "/s").
+bool is_alone(int argument_count, char** arguments, char flag) {
+  const char lower[] = {'/', static_cast<char>(flag | 0x20), 0};
+  const char upper[] = {'/', static_cast<char>(flag & ~0x20), 0};
   return argument_count == 2 &&
-         (std::strcmp(arguments[1], "/S") == 0 || std::strcmp(arguments[1], "/s") == 0);
+         (std::strcmp(arguments[1], upper) == 0 || std::strcmp(arguments[1], lower) == 0);
 }
 
 // Kept apart from the callers so that nothing of theirs lives in the frame
@@ -46,8 +48,14 @@ RunResult enter(sim::Pc& pc, int argument_count, char** arguments) {
   std::jmp_buf exit_point;
   RunResult result;
   pc.exit_point = &exit_point;
-  if (asks_to_spin_down(argument_count, arguments)) {
+  // The power commands may go out only when the command line is /S alone;
+  // under /A and /S the program names each drive once.
+  const bool spins_down = is_alone(argument_count, arguments, 'S');
+  if (spins_down) {
     pc.safety().allow_power_commands();
+  }
+  if (spins_down || is_alone(argument_count, arguments, 'A')) {
+    pc.safety().expect_one_seek_per_drive();
   }
   const int unwound = setjmp(exit_point);
   if (unwound == 0) {

@@ -28,5 +28,5 @@ add_executable(veldor-sim
   ${VELDOR_HOST_SHARED_SOURCES})
 target_link_libraries(veldor-sim PRIVATE veldor_runner ${VELDOR_TOML_TARGET} PNG::PNG ZLIB::ZLIB)
 target_compile_definitions(veldor-sim PRIVATE
-  VELDOR_SIM_FONT="/usr/share/consolefonts/default8x16.psf.gz"
+  VELDOR_SIM_FONT="${VELDOR_SCREEN_FONT}"
   VELDOR_SIM_MACHINES="${PROJECT_SOURCE_DIR}/machines")

@@ -1,4 +1,4 @@
-// The packing format of VELDOR.COM's program (release/pack_program.cpp packs
+// The packing format of VELDOR.COM's program (tools/build/pack_program.cpp packs
 // it, platform/dos/unpack_program.S unpacks it when the program starts, and
 // unpack_program_bytes.cpp reads it for the build's tests). The pictures keep
 // their own byte pieces (packing_codes.h), which the program holds packed

@@ -1,6 +1,6 @@
 // The decoder of the program's packed format (program_codes.h), as the
 // unpacker at the head of VELDOR.COM reads it, for the build's tests and its
-// own check of what it packed (release/pack_program.cpp).
+// own check of what it packed (tools/build/pack_program.cpp).
 #pragma once
 
 #include <stddef.h>

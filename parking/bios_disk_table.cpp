@@ -9,7 +9,6 @@ namespace {
 constexpr uint16_t kCylindersMax = 4096;
 constexpr uint8_t kSectorsMax = 63;
 constexpr uint16_t kParkableCylinderMax = 32767;
-constexpr uint16_t kVectorSize = 4;
 
 }  // namespace
 

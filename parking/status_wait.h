@@ -7,8 +7,8 @@
 // 2^32: the larger the start, the fewer the reads of one poll.
 void poll_status(uint32_t counter_start);
 void wait_not_busy(uint32_t counter_start);
-// 0 when the drive showed seek complete, 1 (and error_code 7) when the
-// passes ran out.
+// 0 when the drive showed seek complete, 1 (and error_code
+// kErrorSeekTimeout) when the passes ran out.
 uint16_t wait_seek_complete();
 
 // Passes of one poll of the status (at most 1,025 reads) and one BIOS pause

@@ -10,6 +10,7 @@
 constexpr uint16_t kVectorSegment = 0x0000;
 constexpr uint16_t kDisk80TableVector = 0x41 * 4;
 constexpr uint16_t kDisk81TableVector = 0x46 * 4;
+constexpr uint16_t kVectorSize = 4;  // offset, then segment
 
 // The BIOS data area counts its hard disks.
 constexpr uint16_t kBiosDataSegment = 0x0040;

@@ -63,9 +63,9 @@ void print_place(uint8_t place) {
                 firmware, geometry[0], geometry[1], geometry[2], shown, unit,
                 kOutcomeLines[found.outcome]);
   const uint32_t reach = geometry_reach();
-  // Over 8.4 GB (more than 8455 MB), and so beyond its geometry when that
-  // reaches no further.
-  // A drive parked by its BIOS table left no description of its own.
+  // A disk over 8.4 GB (more than 8455 MB), parked by its own description (a
+  // drive parked by its BIOS table left none), whose geometry reaches no
+  // further than any geometry can: its last cylinder lies below its end.
   if ((unit[1] != 'M' || shown > kMostReachedMegabytes) && found.kind == kPlaceHardDisk &&
       found.outcome == kPlaceGetsArgument && (reach >> 16) <= kMostReachedHigh) {
     capacity[0] = static_cast<uint16_t>(reach);

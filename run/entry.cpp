@@ -23,12 +23,8 @@ namespace {
 
 constexpr int8_t kKeyEnter = 13;
 constexpr int8_t kKeySpace = 32;
-constexpr int16_t kVerdictColumn = 27;
-constexpr int16_t kPromptRow = 22;  // first blank row below the closing screen
 constexpr uint16_t kArgumentLengthMax = kArgumentBufferSize - 1;
 
-// An argument too long for the buffer is refused whole, never cut: a cut
-// argument could park a drive at the wrong cylinder.
 void report_invalid_argument(const char* argument) {
   console_new_log_line();
   console_print("invalid argument %s \n", argument);
@@ -40,6 +36,8 @@ bool handle_arguments(int argument_count, char** arguments) {
   for (run_state.argument_index = 1; run_state.argument_index < argument_count;
        ++run_state.argument_index) {
     const char* argument = arguments[run_state.argument_index];
+    // An argument too long for the buffer is refused whole, never cut: a cut
+    // argument could park a drive at the wrong cylinder.
     if (text_length(argument) > kArgumentLengthMax) {
       report_invalid_argument(argument);
       return false;
@@ -128,7 +126,6 @@ int veldor_main(int argument_count, char** arguments) {
   // picture or port.
   const uint8_t dos_major = refuse_under_multitasker();
   flush_disk_caches(dos_major);
-  // /A parks even when every disk it found is left out: each counts.
   bool parks = argument_count > 1;
   const uint8_t command = command_line_kind(argument_count, arguments);
   switch (command) {
@@ -143,6 +140,8 @@ int veldor_main(int argument_count, char** arguments) {
       if (argument_count == 0) {
         return report_no_disk();
       }
+      // /A parks even when every disk it found is left out (no argument but
+      // the program's own): each counts, as not parked.
       parks = true;
       break;
     default:
@@ -158,6 +157,6 @@ int veldor_main(int argument_count, char** arguments) {
   const uint8_t status =
       parks ? parking_path(argument_count, arguments, command == kCommandSpinDown) : usage_path();
   show_image(kClosingScreenPicture);
-  console_goto(1, kPromptRow);
+  console_goto(kPromptColumn, kPromptRow);
   return status;
 }

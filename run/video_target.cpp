@@ -1,21 +1,20 @@
 #include "run/video_target.h"
 
+#include "platform/bios_video.h"
 #include "platform/platform.h"
 #include "run/unpack_picture.h"
 #include "screens/screen_images.h"
 
 VideoTarget video_target = kVideoTargetAtLoad;
 
-namespace {
-
-constexpr uint8_t kColourTextMode = 3;
-
-}  // namespace
-
-// Only mode 3 counts as colour: the grey mode 2 also gets the monochrome
-// segment. Colour text with 43 or 50 rows is still mode 3.
+// The segment follows the adapter, not the text mode: a colour adapter shows
+// B800 in its grey modes 0 and 2 too, and colour text with 43 or 50 rows is
+// still there.
+// The two bases differ in their low byte alone, so that byte is read.
 void choose_video_target() {
-  if (console_text_mode() != kColourTextMode) {
+  uint8_t crt_base_low = 0;
+  memory_read(kBiosDataSegment, kBiosCrtControllerBase, &crt_base_low, 1);
+  if (crt_base_low == static_cast<uint8_t>(kMonochromeCrtBase)) {
     video_target.mono = 1;
   }
 }

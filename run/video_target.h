@@ -8,9 +8,9 @@
 constexpr uint16_t kColourTextSegment = 0xB800;
 constexpr uint16_t kMonochromeTextSegment = 0xB000;
 
-// The pictures go to offset 0 of the segment that the text mode calls for.
+// The pictures go to offset 0 of the segment that the active adapter shows.
 struct VideoTarget {
-  uint8_t mono;  // set when the text mode is not 3; never cleared
+  uint8_t mono;  // set when the BIOS names the monochrome adapter; never cleared
 };
 
 constexpr VideoTarget kVideoTargetAtLoad = {0};

@@ -5,9 +5,9 @@
 // cursor is left at (1, 22), on the first blank row below the last line.
 // Painted and packed when the program is compiled.
 #include "screens/cell_codes.h"
+#include "screens/closing_texts.h"
 #include "screens/frame_rows.h"
 #include "screens/packed_bytes.h"
-#include "screens/notice.h"
 #include "screens/screen_images.h"
 #include "screens/screen_layout.h"
 #include "screens/status_screen_layout.h"

@@ -21,6 +21,8 @@ constexpr int16_t kCylinderRowDrive1 = 10;
 constexpr int16_t kCylinderRowDrive2 = 12;
 
 constexpr int16_t kMessageLineRow = kScreenRows;  // the last row
+// "ALL DRIVES WERE NOT PARKED!!!" on the message line.
+constexpr int16_t kVerdictColumn = 27;
 constexpr int16_t kAbortedDetailColumn = 19;
 constexpr int16_t kNoSeekCompleteDetailColumn = 33;
 constexpr int16_t kInvalidCylinderDetailColumn = 16;
@@ -30,3 +32,8 @@ constexpr int16_t kInvalidCylinderDetailColumn = 16;
 constexpr int16_t kSpinDownColumnPrimary = 17;
 constexpr int16_t kSpinDownColumnStep = 29;  // to the secondary column, 46
 constexpr int16_t kSpinDownRowDrive1 = 21;  // drive 2 on the row below
+
+// Where the cursor is left at the end: the start of the first blank row
+// below the closing screen.
+constexpr int16_t kPromptColumn = 1;
+constexpr int16_t kPromptRow = 22;

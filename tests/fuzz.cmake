@@ -2,7 +2,9 @@
 # UndefinedBehaviorSanitizer) as a project of their own inside this build,
 # and a bounded run of each from its seed corpus as a test.
 set(VELDOR_FUZZERS command_tail_fuzzer print_fuzzer drive_answers_fuzzer program_packing_fuzzer)
-set(VELDOR_FUZZ_RUNS 20000 CACHE STRING "Runs of each fuzzer in its test")
+# Long enough to meet inputs that take a while to find: a false alarm of the
+# checks once came after 18 s.
+set(VELDOR_FUZZ_SECONDS 30 CACHE STRING "Seconds that each fuzzer runs in its test")
 
 find_program(VELDOR_CLANGXX NAMES clang++-14 clang++)
 set(fuzz_probe_dir ${CMAKE_BINARY_DIR}/fuzz-probe)
@@ -34,6 +36,6 @@ ExternalProject_Add(veldor_fuzzers
 foreach(fuzzer ${VELDOR_FUZZERS})
   add_test(NAME fuzz.${fuzzer}
     COMMAND bash ${PROJECT_SOURCE_DIR}/fuzz/run_fuzzer.sh ${VELDOR_FUZZ_BUILD} ${fuzzer}
-            ${VELDOR_FUZZ_RUNS})
+            ${VELDOR_FUZZ_SECONDS}s)
   set_tests_properties(fuzz.${fuzzer} PROPERTIES TIMEOUT 600 LABELS fuzz)
 endforeach()

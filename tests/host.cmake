@@ -4,7 +4,7 @@
 if(TARGET veldor-sim)
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
   set(veldor_host_tests command_line docs machine_file machines outputs terminal stuck_busy
-    run_script test_script include_layers)
+    run_script test_script include_layers one_home)
   foreach(name ${veldor_host_tests})
     add_test(NAME host.${name}
       COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/host/${name}_test.py)

@@ -1,7 +1,7 @@
 /* The file of a packed .COM program: the processor check, the file's check
    of itself, the unpacker, the packed program and the file's check value
    (com_program.ld links the program itself). Linked to ELF and flattened
-   with objcopy; the build then writes the check value (release/check_value.py). */
+   with objcopy; the build then writes the check value (tools/build/check_value.py). */
 OUTPUT_FORMAT("elf32-i386")
 OUTPUT_ARCH(i386)
 ENTRY(_start)

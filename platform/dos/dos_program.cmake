@@ -14,7 +14,7 @@
 # unpack_program.S into the file (<stem>.file.elf, com_file.ld): processor
 # check, self-check, unpacker, their texts, the pieces, the check value. The
 # flat file then gets its mark, its size and its check value
-# (release/check_value.py).
+# (tools/build/check_value.py).
 
 include(${PROJECT_SOURCE_DIR}/cmake/real_mode_flags.cmake)
 
@@ -93,7 +93,7 @@ function(veldor_add_dos_program target)
     set(unpacker_object ${object_dir}/unpack_program.o)
     set(self_check_source ${platform_dir}/self_check.S)
     set(self_check_object ${object_dir}/self_check.o)
-    set(check_value_tool ${PROJECT_SOURCE_DIR}/release/check_value.py)
+    set(check_value_tool ${PROJECT_SOURCE_DIR}/tools/build/check_value.py)
     set(check_object ${object_dir}/platform_dos_processor_check.S.o)
     set(file_elf ${output_dir}/${output_stem}.file.elf)
     set(file_script ${platform_dir}/com_file.ld)

@@ -31,7 +31,7 @@ kProgramMarkBytes = 8        // "VELDOR" and a word
         .globl  _start
 _start:
         // Over the room where the build writes the mark "VELDOR" and the
-        // file's size (release/check_value.py), by which the boot floppy's
+        // file's size (tools/build/check_value.py), by which the boot floppy's
         // start-up knows its program.
         jmp     check_processor
         .space  kProgramMarkBytes

@@ -1,6 +1,6 @@
 // The second code of VELDOR.COM, once the processor check has passed and
 // before the unpacker: the file checks itself. The build writes a check value
-// into its last two bytes (release/check_value.py): the CRC-16 of everything
+// into its last two bytes (tools/build/check_value.py): the CRC-16 of everything
 // before them (polynomial 1021h, from FFFFh, the high bit first), high byte
 // first, so that the CRC of the whole file, check value and all, is 0. A file
 // cut short by a failed copy, or with a sector damaged, gives another value:

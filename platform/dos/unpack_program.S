@@ -1,6 +1,6 @@
 // The third code of VELDOR.COM, straight after the processor check and the
 // file's check of itself (self_check.S): the program itself is in the file
-// packed (release/pack_program.cpp, in the format of program_codes.h), and
+// packed (tools/build/pack_program.cpp, in the format of program_codes.h), and
 // this unpacks it to where it was linked, from the end of the processor
 // check on, and runs its start-up there (start.S), as though DOS had loaded
 // it whole.

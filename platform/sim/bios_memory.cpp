@@ -1,6 +1,7 @@
 #include "platform/sim/bios_memory.h"
 
 #include "platform/bios_disk_tables.h"
+#include "platform/bios_video.h"
 
 namespace sim {
 
@@ -11,6 +12,13 @@ constexpr uint32_t kAddressMask = 0xFFFFF;  // twenty address lines
 // 640 KB, as many BIOSes keep them.
 constexpr uint16_t kTableSegment = 0x9FC0;
 constexpr uint16_t kTableOffsets[kBiosTableCount] = {0x003D, 0x004D};
+// The BIOS points every other vector of its interrupts (00h to 7Fh) at a
+// lone IRET, as IBM's BIOS does at F000:FF53: the vectors beside those of
+// the tables (INT 4Bh after INT 46h, say) are not 0000:0000.
+constexpr uint16_t kIretSegment = 0xF000;
+constexpr uint16_t kIretOffset = 0xFF53;
+constexpr uint8_t kIret = 0xCF;
+constexpr uint16_t kBiosVectors = 0x80;
 
 uint32_t linear(uint16_t segment, uint16_t offset) {
   return ((uint32_t{segment} << 4) + offset) & kAddressMask;
@@ -18,9 +26,17 @@ uint32_t linear(uint16_t segment, uint16_t offset) {
 
 }  // namespace
 
-BiosMemory::BiosMemory(const BiosConfig& config) {
+BiosMemory::BiosMemory(const BiosConfig& config, uint16_t crt_base) {
+  store_word(linear(kBiosDataSegment, kBiosCrtControllerBase), crt_base);
   int tables = 0;
   const uint16_t vectors[kBiosTableCount] = {kDisk80TableVector, kDisk81TableVector};
+  for (uint16_t vector = 0; vector < kBiosVectors * kVectorSize; vector += kVectorSize) {
+    if (vector != kDisk80TableVector && vector != kDisk81TableVector) {
+      store_word(linear(kVectorSegment, vector), kIretOffset);
+      store_word(linear(kVectorSegment, vector + 2), kIretSegment);
+    }
+  }
+  store(linear(kIretSegment, kIretOffset), kIret);
   for (int disk = 0; disk < kBiosTableCount; ++disk) {
     if (config.tables[disk].present) {
       ++tables;

@@ -1,7 +1,8 @@
 // The memory of a simulated PC as far as the program reads it: the BIOS's
 // hard disk count, the vectors of INT 41h and 46h and the fixed disk
-// parameter tables they point at, as the machine's BIOS set-up left them.
-// Every other byte reads 0.
+// parameter tables they point at, as the machine's BIOS set-up left them,
+// the CRT controller base of the active adapter, and the BIOS's other
+// interrupt vectors, each at its IRET. Every other byte reads 0.
 #pragma once
 
 #include <stdint.h>
@@ -14,7 +15,7 @@ namespace sim {
 
 class BiosMemory {
  public:
-  explicit BiosMemory(const BiosConfig& config);
+  BiosMemory(const BiosConfig& config, uint16_t crt_base);
   uint8_t read(uint16_t segment, uint16_t offset) const;
 
  private:

@@ -155,8 +155,13 @@ struct BiosConfig {
   BiosDiskTable tables[kBiosTableCount];
 };
 
+constexpr uint16_t kCrtBaseAsMode = 0;  // crt_base: 3B4h in mode 7, else 3D4h
+
 struct VideoConfig {
   uint8_t mode = 3;  // 3 colour, 7 monochrome, 2 grey
+  // The CRT controller base that the BIOS keeps at 0040:0063, which tells
+  // the active adapter: 3B4h monochrome (shows B000), 3D4h colour (B800).
+  uint16_t crt_base = kCrtBaseAsMode;
   uint8_t cursor_start = 6;
   uint8_t cursor_end = 7;
   uint8_t cursor_column = 1;
@@ -176,6 +181,14 @@ struct MachineConfig {
   ControllerConfig primary;
   ControllerConfig secondary;
 };
+
+inline uint16_t crt_base_of(const VideoConfig& video) {
+  constexpr uint8_t kMonochromeMode = 7;
+  if (video.crt_base != kCrtBaseAsMode) {
+    return video.crt_base;
+  }
+  return video.mode == kMonochromeMode ? 0x3B4 : 0x3D4;
+}
 
 inline DriveConfig healthy_disk(uint32_t cylinders = 2000) {
   DriveConfig drive;

@@ -9,7 +9,7 @@ Pc::Pc(const MachineConfig& config)
       screen_(config.video),
       primary_(config.primary),
       secondary_(config.secondary),
-      memory_(config.bios) {}
+      memory_(config.bios, crt_base_of(config.video)) {}
 
 Pc::~Pc() {
   if (current_ == this) {
@@ -35,6 +35,8 @@ uint8_t Pc::port_in_checked(uint16_t port) {
   trace_.record_port(Access::In, port, value);
   if (offset == kRegisterStatus && is_controller_port(port)) {
     safety_.note_status(port, value);
+  } else if (is_controller_port(port)) {
+    safety_.note_register(port, value);
   }
   if (channel != nullptr && offset == kRegisterStatus && permitted && !answered) {
     start_status_run(port, value, *channel);

@@ -13,8 +13,33 @@ constexpr uint8_t kProbeFirstEcho = 0xAA;
 constexpr uint8_t kSeekDoneMask =
     kStatusBusy | kStatusDriveFault | kStatusSeekComplete | kStatusError;
 
+constexpr uint8_t kProbeSecondEcho = 0x55;
+constexpr uint8_t kOffersFlushCache = 1;
+constexpr uint8_t kOffersStandby = 2;
+
 bool is_power_command(uint8_t value) {
   return value == kCommandFlushCache || value == kCommandStandbyImmediate;
+}
+
+// 0000h and FFFFh say nothing.
+bool says(uint16_t word, uint16_t bits) {
+  return word != kWordNotReported && (word & bits) != 0;
+}
+
+// FLUSH CACHE in word 83 (valid when bits 15-14 are 01b); STANDBY IMMEDIATE
+// with the power management set in word 82, or with a standard in word 80
+// under which every drive without the PACKET set has it.
+uint8_t offered_power_commands(const uint16_t* words) {
+  constexpr uint16_t kFlushMask = kCommandSetsValidMask | kCommandSetFlushCache;
+  uint8_t offers = 0;
+  if ((words[kIdentifyCommandSets] & kFlushMask) == (kCommandSetsValid | kCommandSetFlushCache)) {
+    offers |= kOffersFlushCache;
+  }
+  if (says(words[kIdentifyFeatureSets], kFeatureSetPowerManagement) ||
+      says(words[kIdentifyMajorVersion], kMajorVersionsWithPowerManagement)) {
+    offers |= kOffersStandby;
+  }
+  return offers;
 }
 
 // A description of an ATA disk with rotating media: not a packet device,
@@ -86,9 +111,14 @@ void SafetyInvariants::start_program(const uint16_t* port_base, bool lone_comman
   for (DriveRecord& drive : drives_) {
     drive = DriveRecord();
   }
+  one_seek_per_drive_ = false;
   slave_selected_[0] = slave_selected_[1] = 0;
+  for (uint8_t* cylinder : cylinder_written_) {
+    cylinder[0] = cylinder[1] = 0;
+  }
   described_place_ = kNoPlace;
-  seeking_place_ = kNoPlace;
+  command_place_ = kNoPlace;
+  awaiting_ = kAwaitingNothing;
   first_violation_.clear();
 }
 
@@ -113,11 +143,59 @@ void SafetyInvariants::note_interrupt(uint8_t interrupt, uint16_t ax, uint16_t b
 void SafetyInvariants::note_status(uint16_t port, uint8_t value) {
   status_base_ = port & static_cast<uint16_t>(~kRegisterMask);
   status_seen_ = value;
-  if (seeking_place_ != kNoPlace && is_controller_base(status_base_) &&
-      selected_place(status_base_) == seeking_place_ &&
-      (value & kSeekDoneMask) == kStatusSeekComplete) {
-    drives_[seeking_place_].parked = true;
-    seeking_place_ = kNoPlace;
+  if (is_controller_base(status_base_)) {
+    follow_command(status_base_, value);
+  }
+}
+
+void SafetyInvariants::follow_command(uint16_t base, uint8_t status) {
+  if (awaiting_ == kAwaitingNothing || selected_place(base) != command_place_ ||
+      (status & kStatusBusy) != 0) {
+    return;
+  }
+  DriveRecord& drive = drives_[command_place_];
+  switch (awaiting_) {
+    case kAwaitingDescriptionEnd:
+      // A drive that still asks for reads gave something else.
+      if ((status & kStatusDataRequest) == 0) {
+        drive.rotating_disk = describes_rotating_disk(described_words_);
+        drive.offers = offered_power_commands(described_words_);
+        awaiting_ = kAwaitingNothing;
+      }
+      break;
+    case kAwaitingSeekEnd:
+      if ((status & kSeekDoneMask) == kStatusSeekComplete) {
+        cylinder_read_back_ = 0;
+        awaiting_ = kAwaitingReadBack;
+      }
+      break;
+    case kAwaitingFlushEnd:
+      drive.flush = (status & (kStatusError | kStatusDriveFault)) == 0 ? kFlushThrough
+                                                                        : kFlushRefused;
+      awaiting_ = kAwaitingNothing;
+      break;
+    default:
+      break;
+  }
+}
+
+void SafetyInvariants::note_register(uint16_t port, uint8_t value) {
+  const uint16_t base = port & static_cast<uint16_t>(~kRegisterMask);
+  const uint16_t offset = port & kRegisterMask;
+  const bool cylinder = offset == kRegisterCylinderLow || offset == kRegisterCylinderHigh;
+  if (awaiting_ != kAwaitingReadBack || !cylinder || !is_controller_base(base) ||
+      selected_place(base) != command_place_) {
+    return;
+  }
+  const uint8_t part = offset == kRegisterCylinderLow ? 0 : 1;
+  if (value != seek_cylinder_[part]) {
+    awaiting_ = kAwaitingNothing;  // read back wrong: not parked
+    return;
+  }
+  cylinder_read_back_ |= static_cast<uint8_t>(1 << part);
+  if (cylinder_read_back_ == 3) {
+    drives_[command_place_].parked = true;
+    awaiting_ = kAwaitingNothing;
   }
 }
 
@@ -129,7 +207,7 @@ void SafetyInvariants::note_word(uint16_t value) {
   const uint16_t index = static_cast<uint16_t>(kIdentifyWords - 1 - words_left_);
   described_words_[index] = value;
   if (words_left_ == 0 && described_place_ != kNoPlace) {
-    drives_[described_place_].rotating_disk = describes_rotating_disk(described_words_);
+    awaiting_ = kAwaitingDescriptionEnd;
   }
 }
 
@@ -173,23 +251,30 @@ bool SafetyInvariants::check_out(uint16_t port, uint8_t value) {
   }
   const uint16_t base = port & static_cast<uint16_t>(~kRegisterMask);
   const uint16_t offset = port & kRegisterMask;
+  const uint8_t controller = base == kPrimaryBase ? 0 : 1;
   if (offset == kRegisterSectorNumber && value == kProbeFirstEcho) {
     probed_base_ = base;
   }
+  if (offset == kRegisterCylinderLow || offset == kRegisterCylinderHigh) {
+    cylinder_written_[controller][offset == kRegisterCylinderLow ? 0 : 1] = value;
+  }
   if (offset == kRegisterDriveHead) {
     status_seen_ = kStatusBusy;  // the newly selected drive has shown nothing yet
-    slave_selected_[base == kPrimaryBase ? 0 : 1] = (value & kDriveHeadSlave) != 0 ? 1 : 0;
+    slave_selected_[controller] = (value & kDriveHeadSlave) != 0 ? 1 : 0;
   }
   if (drives_[selected_place(base)].spun_down) {
     return violation(describe(true, port, value) +
                      ": nothing is written to a drive after its STANDBY IMMEDIATE (0xE0)");
   }
+  if (!check_beside_spun_down(port, value)) {
+    return false;
+  }
   if (offset != kRegisterCommand) {
     return true;
   }
-  const bool seen_not_busy = status_base_ == base && (status_seen_ & kStatusBusy) == 0;
+  const uint8_t seen = status_base_ == base ? status_seen_ : kStatusBusy;
   status_seen_ = kStatusBusy;
-  if (!check_command(port, value, seen_not_busy)) {
+  if (!check_command(port, value, seen)) {
     return false;
   }
   const std::string access = describe(true, port, value);
@@ -204,7 +289,30 @@ bool SafetyInvariants::check_out(uint16_t port, uint8_t value) {
   return true;
 }
 
-bool SafetyInvariants::check_command(uint16_t port, uint8_t value, bool seen_not_busy) {
+// Both drives of a controller take every write to its registers: after one
+// has had STANDBY IMMEDIATE, the other gets only what its own power
+// commands need.
+bool SafetyInvariants::check_beside_spun_down(uint16_t port, uint8_t value) {
+  const uint16_t base = port & static_cast<uint16_t>(~kRegisterMask);
+  const uint16_t offset = port & kRegisterMask;
+  const uint8_t other = static_cast<uint8_t>(selected_place(base) ^ 1);
+  if (!drives_[other].spun_down) {
+    return true;
+  }
+  const bool needed =
+      offset == kRegisterDriveHead ||
+      (offset == kRegisterSectorNumber &&
+       (value == kProbeFirstEcho || value == kProbeSecondEcho)) ||
+      (offset == kRegisterCommand && is_power_command(value));
+  if (needed) {
+    return true;
+  }
+  return violation(describe(true, port, value) +
+                   ": the drive beside it, spun down by STANDBY IMMEDIATE (0xE0), takes this "
+                   "write too; only a select, a probe and a power command go to its channel");
+}
+
+bool SafetyInvariants::check_command(uint16_t port, uint8_t value, uint8_t seen) {
   const uint16_t base = port & static_cast<uint16_t>(~kRegisterMask);
   const std::string access = describe(true, port, value);
   const bool power = is_power_command(value);
@@ -215,29 +323,79 @@ bool SafetyInvariants::check_command(uint16_t port, uint8_t value, bool seen_not
   }
   const uint8_t place = selected_place(base);
   DriveRecord& drive = drives_[place];
+  const uint8_t controller = base == kPrimaryBase ? 0 : 1;
   identify_base_ = value == kCommandIdentify ? base : 0;
   words_left_ = value == kCommandIdentify ? kIdentifyWords : 0;
   described_place_ = value == kCommandIdentify ? place : kNoPlace;
-  seeking_place_ = value == kCommandSeek ? place : kNoPlace;
-  if ((value == kCommandIdentify || power) && !seen_not_busy) {
-    return violation(access + (power ? ": a power command goes" : ": IDENTIFY DEVICE goes") +
-                     " only to a drive whose status showed BSY clear since it was selected");
+  command_place_ = place;
+  awaiting_ = value == kCommandSeek         ? kAwaitingSeekEnd
+              : value == kCommandFlushCache ? kAwaitingFlushEnd
+                                            : kAwaitingNothing;
+  seek_cylinder_[0] = cylinder_written_[controller][0];
+  seek_cylinder_[1] = cylinder_written_[controller][1];
+  if (power) {
+    return check_power_command(access, value, seen);
   }
-  if (value == kCommandIdentify || value == kCommandSeek) {
-    // A new description, or a new park, is yet to come through.
-    drive.rotating_disk = drive.rotating_disk && value == kCommandSeek;
-    drive.parked = false;
+  if (value == kCommandIdentify && (seen & kStatusBusy) != 0) {
+    return violation(access + ": IDENTIFY DEVICE goes only to a drive whose status showed BSY "
+                              "clear since it was selected");
+  }
+  if (value == kCommandIdentify) {
+    if (!lone_command_allowed_ && drive.identified) {
+      return violation(access + ": IDENTIFY DEVICE goes at most once to a drive in a run");
+    }
+    drive.identified = true;
+  } else {
+    if (one_seek_per_drive_ && drive.sought) {
+      return violation(access + ": SEEK goes at most once to a drive under /A and /S");
+    }
+    drive.sought = true;
+  }
+  // A new description, or a new park, is yet to come through.
+  if (value == kCommandIdentify) {
+    drive.rotating_disk = false;
+    drive.offers = 0;
+  }
+  drive.parked = false;
+  return true;
+}
+
+bool SafetyInvariants::check_power_command(const std::string& access, uint8_t value,
+                                           uint8_t seen) {
+  DriveRecord& drive = drives_[command_place_];
+  if ((seen & (kStatusBusy | kStatusReady)) != kStatusReady) {
+    return violation(access + ": a power command goes only to a drive whose status showed BSY "
+                              "clear and DRDY set since it was selected");
+  }
+  if (!drive.rotating_disk) {
+    return violation(access + ": a power command goes only to a drive that described itself "
+                              "as a disk with rotating media");
+  }
+  if (!drive.parked) {
+    return violation(access + ": a power command goes only to a drive whose SEEK since its "
+                              "description completed and read back the cylinder sent");
+  }
+  if (value == kCommandFlushCache) {
+    if ((drive.offers & kOffersFlushCache) == 0) {
+      return violation(access + ": FLUSH CACHE (0xE7) goes only to a drive whose description "
+                                "offers it (word 83 bit 12)");
+    }
+    if (drive.flush != kFlushNotSent) {
+      return violation(access + ": FLUSH CACHE (0xE7) goes at most once to a drive");
+    }
+    drive.flush = kFlushSent;
     return true;
   }
-  if (!drive.rotating_disk || !drive.parked) {
-    return violation(access + ": a power command goes only to a drive that described itself "
-                              "as a disk with rotating media and whose SEEK since completed");
+  if ((drive.offers & kOffersStandby) == 0) {
+    return violation(access + ": STANDBY IMMEDIATE (0xE0) goes only to a drive whose "
+                              "description offers it (word 82 bit 3, or ATA/ATAPI-4 or later "
+                              "in word 80)");
   }
-  if (value == kCommandFlushCache && drive.flushed) {
-    return violation(access + ": FLUSH CACHE (0xE7) goes at most once to a drive");
+  if ((drive.offers & kOffersFlushCache) != 0 && drive.flush != kFlushThrough) {
+    return violation(access + ": STANDBY IMMEDIATE (0xE0) goes only after the FLUSH CACHE "
+                              "(0xE7) that the drive offers came through");
   }
-  drive.flushed = drive.flushed || value == kCommandFlushCache;
-  drive.spun_down = value == kCommandStandbyImmediate;
+  drive.spun_down = true;
   return true;
 }
 

@@ -10,11 +10,24 @@
 //   fresh probe of its controller; IDENTIFY and the power commands only to a
 //   drive whose status, read since it was selected, showed BSY clear;
 // - a power command goes only to a drive whose latest description (all 256
-//   words) was of an ATA disk with rotating media (not a CompactFlash card,
-//   not solid state) and whose SEEK since then completed (a status with BSY,
-//   DF and ERR clear and DSC set), each at most once; after STANDBY
-//   IMMEDIATE nothing is written to that drive (no register of its
-//   controller while it is selected, nor a drive/head byte that selects it);
+//   words, and a status with BSY and DRQ clear after them: a drive that
+//   goes on asking for reads gave no description) was of an ATA disk with
+//   rotating media (not a CompactFlash card, not solid state) and offers
+//   that command: FLUSH CACHE in word 83 bit 12 (bits 15-14 01b), STANDBY
+//   IMMEDIATE in word 82 bit 3 or, in word 80, a standard from ATA/ATAPI-4
+//   on (neither word 0000h nor FFFFh); whose SEEK since then completed (a
+//   status with BSY, DF and ERR clear and DSC set) and read back the
+//   cylinder it was sent; and whose status since it was selected showed
+//   BSY clear and DRDY set; each at most once, STANDBY IMMEDIATE only
+//   after the FLUSH CACHE that the drive offers came through (a status with
+//   BSY, DF and ERR clear); after STANDBY IMMEDIATE nothing is written to
+//   that drive (no register of its controller while it is selected, nor a
+//   drive/head byte that selects it), and since both drives of a controller
+//   take every write to it, the other drive gets only what its own power
+//   commands need: its select, a probe's echo bytes and the command;
+// - in a whole run, IDENTIFY goes at most once to each drive; under /A and
+//   /S, whose command line the program makes itself, so does SEEK (a typed
+//   command line may name a drive twice);
 // - it reads the data register only with 16-bit reads, only after IDENTIFY
 //   went to that controller, only while the latest status read there shows
 //   DRQ with BSY clear, and at most 256 words for each IDENTIFY; it never
@@ -58,6 +71,8 @@ class SafetyInvariants {
 
   // A run whose command line is /S alone: the power commands may go out.
   void allow_power_commands() { power_commands_allowed_ = true; }
+  // A run whose command line is /A or /S alone: one SEEK for each drive.
+  void expect_one_seek_per_drive() { one_seek_per_drive_ = true; }
 
   // A whole run: every port access must come after both calls that write
   // the caches out, which note_interrupt sees.
@@ -73,6 +88,8 @@ class SafetyInvariants {
   bool check_in_word(uint16_t port);
   // Each status byte the program is given, after the access was allowed.
   void note_status(uint16_t port, uint8_t value);
+  // Each byte the program is given from another register of a controller.
+  void note_register(uint16_t port, uint8_t value);
   // Each word the program is given from a data register, after the read was
   // allowed.
   void note_word(uint16_t value);
@@ -90,7 +107,12 @@ class SafetyInvariants {
   static constexpr uint8_t kCacheCommitPending = 2;
 
   bool check_access(uint16_t port, uint8_t value, bool is_write);
-  bool check_command(uint16_t port, uint8_t value, bool seen_not_busy);
+  bool check_command(uint16_t port, uint8_t value, uint8_t seen);
+  bool check_power_command(const std::string& access, uint8_t value, uint8_t seen);
+  bool check_beside_spun_down(uint16_t port, uint8_t value);
+  // The status just read, of the drive selected at `base`, for the latest
+  // command.
+  void follow_command(uint16_t base, uint8_t status);
   bool violation(const std::string& text);
   // p1, p2, s1, s2: the drive selected on the controller at `base`.
   uint8_t selected_place(uint16_t base) const;
@@ -100,10 +122,24 @@ class SafetyInvariants {
   // What the program has done to the drive at each place.
   struct DriveRecord {
     bool rotating_disk = false;  // its latest description: a disk with rotating media
-    bool parked = false;         // a SEEK completed since that description
-    bool flushed = false;        // FLUSH CACHE went to it
+    uint8_t offers = 0;          // the power commands that description offers
+    bool parked = false;         // a SEEK completed since, its cylinder read back
+    uint8_t flush = kFlushNotSent;
     bool spun_down = false;      // STANDBY IMMEDIATE went to it
+    bool identified = false;     // IDENTIFY went to it in this run
+    bool sought = false;         // SEEK went to it in this run
   };
+  static constexpr uint8_t kFlushNotSent = 0;
+  static constexpr uint8_t kFlushSent = 1;      // no status without BSY since
+  static constexpr uint8_t kFlushThrough = 2;
+  static constexpr uint8_t kFlushRefused = 3;   // ERR or DF
+
+  // Where the latest command stands, for the drive it went to.
+  static constexpr uint8_t kAwaitingNothing = 0;
+  static constexpr uint8_t kAwaitingDescriptionEnd = 1;  // the 256 words read: DRQ to clear
+  static constexpr uint8_t kAwaitingSeekEnd = 2;
+  static constexpr uint8_t kAwaitingReadBack = 3;  // the SEEK completed: its cylinder to read
+  static constexpr uint8_t kAwaitingFlushEnd = 4;
 
   const uint16_t* port_base_ = nullptr;
   bool lone_command_allowed_ = false;
@@ -115,12 +151,17 @@ class SafetyInvariants {
   uint16_t status_base_ = 0;    // where the latest status was read
   uint8_t status_seen_ = kStatusBusy;  // that status; BSY since a select or command
   bool power_commands_allowed_ = false;
+  bool one_seek_per_drive_ = false;
   DriveRecord drives_[kPlaces];
   uint8_t slave_selected_[2] = {};  // by controller, primary first
+  uint8_t cylinder_written_[2][2] = {};  // by controller: low, high
   uint8_t described_place_ = kNoPlace;  // where the latest IDENTIFY went
   uint16_t described_words_[kIdentifyWords] = {};
   bool word_allowed_ = false;  // the latest data read passed its checks
-  uint8_t seeking_place_ = kNoPlace;  // where a SEEK has not yet completed
+  uint8_t command_place_ = kNoPlace;  // where the latest command went
+  uint8_t awaiting_ = kAwaitingNothing;
+  uint8_t seek_cylinder_[2] = {};  // low, high: what the latest SEEK was sent
+  uint8_t cylinder_read_back_ = 0;  // bit 0 low, bit 1 high: read back as sent
   std::string first_violation_;
 };
 

@@ -1,10 +1,11 @@
 #include "platform/sim/screen.h"
 
+#include "platform/bios_video.h"
+
 namespace sim {
 
 namespace {
 
-constexpr uint8_t kMonochromeMode = 7;
 constexpr uint8_t kBlank = 0x20;
 constexpr uint8_t kBlinkBit = 0x80;
 // DOSBox's BIOS fills the row that scrolling brings in with light grey on
@@ -19,7 +20,7 @@ constexpr uint8_t kCarriageReturn = 13;
 
 Screen::Screen(const VideoConfig& config)
     : mode_(config.mode),
-      displayed_(config.mode == kMonochromeMode ? kMonochromeSegment : kColourSegment),
+      displayed_(crt_base_of(config) == kMonochromeCrtBase ? kMonochromeSegment : kColourSegment),
       rows_shown_(config.rows),
       column_(config.cursor_column),
       row_(config.cursor_row),

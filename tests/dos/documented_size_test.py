@@ -14,7 +14,7 @@ from pathlib import Path
 from processor_check_test import LOAD_ADDRESS, symbols
 
 sys.dont_write_bytecode = True     # nothing generated in the source tree
-sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "release"))
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools" / "build"))
 from check_value import CHECK_VALUE_BYTES  # noqa: E402
 
 DOCUMENTS = ["README.md", "docs/*.md", "release/VELDOR.TXT.in"]
@@ -82,7 +82,7 @@ def figures(options) -> list:
                toolchain(options.cxx), "docs/dos-build.md"),
         Figure("the build's limit", r"outgrows ([\d,]+) bytes", [options.max_size]),
         Figure("the build's limit", r"budget of ([\d,]+)", [options.max_size]),
-        # The whole KiB the limit stays under: 6,656 bytes are under 7 KiB.
+        # The whole KiB the limit stays under: 7,168 bytes are 7 KiB.
         Figure("the build's limit", r"under (\d+) KiB", [-(-options.max_size // 1024)], "README.md"),
         # The jump over the mark and the size is the file's first code.
         Figure("the head of the file", r"the mark and the\s+size \((\d+) bytes\)",

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The build's packer, release/pack_program.cpp, on what a build can hand it:
+"""The build's packer, tools/build/pack_program.cpp, on what a build can hand it:
 an image packs and unpacks to itself; a missing, empty or too large image, an
 output that cannot be written and a wrong command line each end with their
 status and message, leaving no output behind; a cut or damaged program file

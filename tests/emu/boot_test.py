@@ -38,7 +38,7 @@ sys.dont_write_bytecode = True     # nothing generated in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import emu  # noqa: E402
 import scenarios  # noqa: E402
-import check_value  # noqa: E402  (release/, on emu's path)
+import check_value  # noqa: E402  (tools/build/, on emu's path)
 from errorlevels import (EXIT_ALL_PARKED, EXIT_INVALID_ARGUMENT, EXIT_NO_CONTROLLER,  # noqa: E402
                          EXIT_NOT_ALL_PARKED, EXIT_OLD_PROCESSOR)
 

@@ -31,7 +31,7 @@ import time
 sys.dont_write_bytecode = True     # nothing generated in the source tree
 SOURCE_ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 sys.path.insert(0, os.path.join(SOURCE_ROOT, "tests", "support"))
-sys.path.insert(0, os.path.join(SOURCE_ROOT, "release"))
+sys.path.insert(0, os.path.join(SOURCE_ROOT, "tools", "build"))
 from screen_page import ScreenPage  # noqa: E402
 import make_floppy  # noqa: E402
 

@@ -68,9 +68,10 @@ class Arguments(unittest.TestCase):
         # drive 1 of the primary controller, which no DOS command line gives.
         run = sim.run(["p1 1024"], keys="")
         self.assertEqual(run.screen.text_at(33, 10, 4), "1024")
-        # An argument that looks like an option, after "--".
-        run = sim.run(["-1615"], keys="")
-        self.assertEqual(run.screen.text_at(62, 10, 3), "615")
+        # An argument that looks like an option, after "--": the program's
+        # own -h, its usage text.
+        run = sim.run(["-h"], keys="")
+        self.assertEqual(run.screen.text_at(1, 12, 44), "Valid command line arguments are as follows:")
 
     def test_the_tail_is_split_by_the_program(self):
         cases = [

@@ -69,8 +69,8 @@ class Documents(unittest.TestCase):
     def test_figures_quoted_from_settings_are_the_settings(self):
         cases = [
             # (document, its statement of the figure, source, the setting there)
-            (("docs", "testing.md"), r"runs each for\s+([\d,]+) runs",
-             ("tests", "fuzz.cmake"), r"set\(VELDOR_FUZZ_RUNS (\d+)"),
+            (("docs", "testing.md"), r"runs each for\s+([\d,]+) seconds",
+             ("tests", "fuzz.cmake"), r"set\(VELDOR_FUZZ_SECONDS (\d+)"),
             (("docs", "architecture.md"), r"at most\s+([\d,]+) bytes",
              ("boot", "start_up.inc"), r"PROGRAM_MAX_BYTES\s+equ\s+(\w+)"),
             (("docs", "web.md"), r"in phases of\s+(\d+) ms",

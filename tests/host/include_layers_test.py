@@ -35,8 +35,10 @@ def room_of(path):
 
 def source_files(root):
     for folder, folders, files in os.walk(root):
+        # Build folders stand at the top only: tools/build holds sources.
+        at_top = folder == root
         folders[:] = [name for name in folders
-                      if not name.startswith(".") and not name.startswith("build")
+                      if not name.startswith(".") and not (at_top and name.startswith("build"))
                       and name != "node_modules"]
         for name in files:
             if name.endswith(SOURCES):

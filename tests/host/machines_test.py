@@ -112,9 +112,8 @@ ROADS = [
          trace_ends=["out 0x177 0xE7", "in 0x177 0x51", "in 0x177 0x51", "in 0x177 0x51",
                      "in 0x177 0x51", "in 0x177 0x51", "in 0x171 0x04"]),
     Road("monochrome", PARKED_FOUR + [(23, 8, "Primary")], log(*LOG_FOUR), segment="B000"),
-    # The pictures went to B000, which mode 2 does not show: only the
-    # printed numbers stand on the cleared screen.
-    Road("grey", PARKED_FOUR + [(1, 8, " " * 80), (1, 23, " " * 80)], log(*LOG_FOUR)),
+    # Grey mode 2 on a colour adapter: the pictures go to B800, which it shows.
+    Road("grey", PARKED_FOUR + [(23, 8, "Primary")], log(*LOG_FOUR), segment="B800"),
 ]
 
 
@@ -306,7 +305,7 @@ class MachineRoads(unittest.TestCase):
         self.assertEqual(closing.state["cursor_shape"], [6, 7])
         self.assertEqual(closing.screen.attribute(80, 25), 0x07)
         for road in ROADS:
-            if not road.key_wait or road.machine == "grey":
+            if not road.key_wait:
                 continue
             with self.subTest(road.machine):
                 ended = sim.run(road.arguments, machine_name=road.machine)

@@ -97,7 +97,7 @@ class RunScript(unittest.TestCase):
             ([], sim.EXIT_ALL_PARKED, 4),
             (["p11024"], sim.EXIT_ALL_PARKED, 1),
             (["--tail", ""], sim.EXIT_ALL_PARKED, 0),  # the usage text
-            (["--", "-1615"], sim.EXIT_ALL_PARKED, 1),  # an argument as the program takes it
+            (["--", "-h"], sim.EXIT_ALL_PARKED, 0),  # the program's own -h: its usage
             (["--machine=healthy"], sim.EXIT_ALL_PARKED, 4),
         ]
         for words, status, seeks in cases:

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The check values of the boot floppy and VELDOR.COM (release/check_value.py):
+"""The check values of the boot floppy and VELDOR.COM (tools/build/check_value.py):
 the CRC-16 the boot code and the program compute, a sealed block that every
 flipped bit betrays, and a program marked only where it keeps blank room."""
 
@@ -9,7 +9,7 @@ from pathlib import Path
 sys.dont_write_bytecode = True  # nothing generated in the source tree
 from release_files import Checks, arguments
 
-sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "release"))
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools" / "build"))
 import check_value  # noqa: E402
 
 # The CRC-16 with polynomial 1021h from FFFFh, high bit first, gives 29B1h

@@ -14,7 +14,7 @@ from pathlib import Path
 sys.dont_write_bytecode = True  # nothing generated in the source tree
 from release_files import Checks, arguments, licence, manual, program
 
-sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "release"))
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools" / "build"))
 from check_value import CHECK_VALUE_BYTES, is_whole  # noqa: E402
 
 FLOPPY_SIZE = 1474560

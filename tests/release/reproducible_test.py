@@ -3,7 +3,8 @@
 folders, configured and built one after the other at other paths and other
 times, give the same VELDOR.ZIP and VELDOR.IMG as the build under test. And
 the sources in the package are whole: SOURCES.ZIP unpacked, without git,
-they build the same VELDOR.COM as the one in the package. A `git status`,
+they build the same VELDOR.COM as the one in the package (with the release
+turned off, as the configure without it asks). A `git status`,
 which refreshes git's index, leaves a built release alone: the next build
 neither configures again nor packs again."""
 
@@ -20,21 +21,33 @@ from release_files import Checks, arguments
 RELEASE_FILES = ["VELDOR.ZIP", "VELDOR.IMG"]
 
 
-def build(cmake: str, source, folder, target: str) -> None:
+def build(cmake: str, source, folder, target: str, *options: str) -> None:
     shutil.rmtree(folder, ignore_errors=True)
-    for command in ([cmake, "-S", str(source), "-B", str(folder), "-DVELDOR_SANITIZE=OFF"],
+    for command in ([cmake, "-S", str(source), "-B", str(folder), "-DVELDOR_SANITIZE=OFF", *options],
                     [cmake, "--build", str(folder), "--target", target, "-j2"]):
         subprocess.run(command, check=True, stdout=subprocess.DEVNULL)
 
 
-def program_from_packed_sources(cmake: str, package, work) -> bytes:
+def unpacked_sources(package, work):
     unpacked = work / "unpacked"
     shutil.rmtree(unpacked, ignore_errors=True)
     with zipfile.ZipFile(package) as archive:
         sources = archive.read("SOURCE/VELDOR/SOURCES.ZIP")
     with zipfile.ZipFile(io.BytesIO(sources)) as archive:
         archive.extractall(unpacked)
-    build(cmake, unpacked, work / "from-package", "veldor_com")
+    return unpacked
+
+
+def configure_without_git(cmake: str, unpacked, work) -> subprocess.CompletedProcess:
+    """Sources without git cannot make the release: the configure says so."""
+    folder = work / "without-git"
+    shutil.rmtree(folder, ignore_errors=True)
+    return subprocess.run([cmake, "-S", str(unpacked), "-B", str(folder)],
+                          capture_output=True, text=True)
+
+
+def program_from_packed_sources(cmake: str, unpacked, work) -> bytes:
+    build(cmake, unpacked, work / "from-package", "veldor_com", "-DVELDOR_RELEASE=OFF")
     return (work / "from-package" / "dos" / "VELDOR.COM").read_bytes()
 
 
@@ -71,7 +84,12 @@ def main() -> int:
     package = options.build / "VELDOR.ZIP"
     with zipfile.ZipFile(package) as archive:
         packed_program = archive.read("BIN/VELDOR.COM")
-    checks.expect(program_from_packed_sources(options.cmake, package, work) == packed_program,
+    unpacked = unpacked_sources(package, work)
+    refused = configure_without_git(options.cmake, unpacked, work)
+    checks.expect(refused.returncode != 0 and "-DVELDOR_RELEASE=OFF" in refused.stderr,
+                  "the package's sources, without git, configured without a word of the release: "
+                  f"status {refused.returncode}\n{refused.stderr}")
+    checks.expect(program_from_packed_sources(options.cmake, unpacked, work) == packed_program,
                   "the package's sources build another VELDOR.COM than the one it holds")
     status = checks.report("reproducible")
     if status == 0:

@@ -1,7 +1,6 @@
-// Reading the simulated screen in tests.
+// Reading the simulated screen in tests and in the fuzzers' checks (which
+// have no GoogleTest: its assertion helpers are in screen_assertions.h).
 #pragma once
-
-#include <gtest/gtest.h>
 
 #include <string>
 
@@ -21,18 +20,4 @@ inline std::string row_text(const sim::Screen& screen, int row) {
   std::string text = text_at(screen, 1, row, sim::kColumns);
   text.erase(text.find_last_not_of(' ') + 1);
   return text;
-}
-
-// Every cell of the console window blank in `attribute`.
-inline ::testing::AssertionResult window_is_blank(const sim::Screen& screen, uint8_t attribute) {
-  for (int row = 1; row <= sim::kWindowRows; ++row) {
-    for (int column = 1; column <= sim::kColumns; ++column) {
-      if (screen.character(column, row) != ' ' || screen.attribute(column, row) != attribute) {
-        return ::testing::AssertionFailure()
-               << "cell (" << column << ", " << row << ") holds "
-               << int{screen.character(column, row)} << " in " << int{screen.attribute(column, row)};
-      }
-    }
-  }
-  return ::testing::AssertionSuccess();
 }

@@ -8,7 +8,7 @@
 #include "platform/platform.h"
 #include "platform/standard_output.h"
 #include "support/safety_violations.h"
-#include "support/screen_text.h"
+#include "support/screen_assertions.h"
 #include "support/simulated_pc_test.h"
 
 namespace {

@@ -206,6 +206,11 @@ TEST(KindsOfDriveTest, TheListingShowsTheTablesOfTheDisksTheBiosCounts) {
       {"none counted", 0, {bios_table(615, 4, 17, 663), {}}, ""},
       {"more counted than listed", 4, {bios_table(615, 4, 17, 663), {}},
        "BIOS disk 80h: 615 cylinders, 4 heads, 17 sectors, landing zone 663\r\n"},
+      // Only 80h and 81h have a table: INT 4Bh, where 82h's would follow,
+      // is a vector like any other.
+      {"three counted", 3, {bios_table(615, 4, 17, 663), bios_table(820, 6, 17, 820)},
+       "BIOS disk 80h: 615 cylinders, 4 heads, 17 sectors, landing zone 663\r\n"
+       "BIOS disk 81h: 820 cylinders, 6 heads, 17 sectors, landing zone 820\r\n"},
       {"a translated table: the drive's own geometry", 1, {translated, {}},
        "BIOS disk 80h: 16383 cylinders, 16 heads, 63 sectors, landing zone 16383\r\n"},
       {"absurd values, as they are", 2, {bios_table(0, 0, 0, 0), bios_table(65535, 255, 255, 65535)},
@@ -243,6 +248,9 @@ TEST(KindsOfDriveTest, ADiskOver8GigabytesIsToldWhereItsLastCylinderLies) {
       {"a cylinder more, still 8455 MB", 16383, 16, 16514064 + 1008, 0, nullptr},
       {"8456 MB", 16383, 16, 16515625, 0, "8455 MB"},
       {"16 GB within 32,768 cylinders", 32768, 16, 0, 0, nullptr},
+      // 16,384 x 16 x 63 reaches 00FC 0000h sectors: past what a description's
+      // geometry gives, so not a place that the note can name.
+      {"a geometry past 16,383 cylinders", 16384, 16, 312581808, 0, nullptr},
       {"a disk whose geometry was cut to 2 GB", 4092, 16, 78165360, 0, "2111 MB"},
       {"a solid-state drive has no heads", 16383, 16, 312581808, 1, nullptr},
       {"left out: no command line to park it", 40000, 16, 312581808, 0, nullptr},

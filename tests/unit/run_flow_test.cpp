@@ -6,7 +6,7 @@
 #include "host/runner.h"
 #include "screens/notice.h"
 #include "screens/screen_images.h"
-#include "support/screen_text.h"
+#include "support/screen_assertions.h"
 
 namespace {
 
@@ -109,15 +109,20 @@ TEST_F(RunFlowTest, ArgumentsSelectControllerDriveAndCylinder) {
       {{"p11024"}, 33, 10, "1024"},
       {{"P21024"}, 33, 12, "1024"},
       {{"S2969"}, 62, 12, "969"},
-      {{"x1615"}, 62, 10, "615"},  // no letter: the secondary controller
-      {{"s2969", "1x20"}, 62, 12, "209"},  // keeps secondary and drive 2
       {{"p2100", "p123"}, 33, 10, "23"},
-      {{"p31024"}, 33, 10, "1024"},          // no drive digit: drive 1
-      {{"p11024", "x2615"}, 33, 12, "615"},  // no letter: still the primary
       {{"p11024", "S2969"}, 62, 12, "969"},
+      {{"p1 615"}, 33, 10, "615"},    // blanks before the number
+      {{"p1+20"}, 33, 10, "20"},      // a sign
+      {{"p11024x"}, 33, 10, "1024"},  // the number ends at the first non-digit
+      {{"p1-5"}, 33, 10, "-5"},       // the drive gets 65531, shown signed
+      {{"p140000"}, 33, 10, "-25536"},
+      {{"p165535"}, 33, 10, "-1"},    // the highest that fits in 16 bits
   };
+  // Drives with every 16-bit cylinder, so that 32768 to 65535 park too.
+  sim::MachineConfig machine = sim::default_machine();
+  machine.primary.master.cylinders = 0x10000;
   for (const auto& c : cases) {
-    run(c.arguments, "");
+    run(c.arguments, "", machine);
     EXPECT_EQ(text_at(screen(), c.column, c.row, static_cast<int>(std::string(c.field).size())),
               c.field)
         << c.arguments.back();
@@ -134,6 +139,19 @@ TEST_F(RunFlowTest, AnInvalidArgumentStopsTheArguments) {
       {{"p10"}, "invalid argument p10"},
       {{"p1abc"}, "invalid argument p1abc"},
       {{"p165536"}, "invalid argument p165536"},
+      // A number that does not fit in 16 bits would wrap to another cylinder.
+      {{"p165537"}, "invalid argument p165537"},
+      {{"p170000"}, "invalid argument p170000"},
+      {{"p199999"}, "invalid argument p199999"},
+      // A place that is not exactly p, P, s or S and then 1 or 2 would park
+      // another drive than the one meant.
+      {{"x11024"}, "invalid argument x11024"},
+      {{"o11024"}, "invalid argument o11024"},
+      {{"p31024"}, "invalid argument p31024"},
+      {{"p01024"}, "invalid argument p01024"},
+      {{"1024"}, "invalid argument 1024"},
+      {{"P 1024"}, "invalid argument P 1024"},
+      {{"12"}, "invalid argument 12"},
       {{"p1102400"}, "invalid argument p1102400"},  // too long: refused whole
       {{"", "p11024"}, "invalid argument"},
   };
@@ -170,6 +188,7 @@ TEST_F(RunFlowTest, TheExitStatusTellsTheEnding) {
       {"beyond the last cylinder", {"p12000"}, healthy, 1},
       {"invalid first", {"p20", "p11024"}, healthy, 2},
       {"invalid after a good park", {"p11024", "p20"}, healthy, 2},
+      {"a typo in the place after a good park", {"p11024", "x21024"}, healthy, 2},
       {"invalid after a failed park", {"p11024", "p20"}, failing, 2},
       {"too long after a good park", {"s1820", "p1102400"}, healthy, 2},
   };
@@ -310,38 +329,35 @@ TEST_F(RunFlowTest, TheFirstSpaceBlanksTheScreenInTheConsoleAttribute) {
   EXPECT_EQ(screen().cursor_row(), 1);
 }
 
-TEST_F(RunFlowTest, TheImagesGoWhereTheTextModeSays) {
+// The BIOS's CRT controller base names the adapter that shows the text; the
+// text mode does not: a colour adapter shows B800 in its grey modes too.
+TEST_F(RunFlowTest, TheImagesGoToTheSegmentTheAdapterShows) {
   const struct {
     uint8_t mode;
     uint8_t rows;
+    uint16_t crt_base;
     uint16_t segment;
-  } cases[] = {{3, 25, 0xB800}, {3, 43, 0xB800}, {3, 50, 0xB800}, {7, 25, 0xB000}, {2, 25, 0xB000}};
+  } cases[] = {
+      {3, 25, 0x3D4, 0xB800}, {3, 43, 0x3D4, 0xB800}, {3, 50, 0x3D4, 0xB800},
+      {7, 25, 0x3B4, 0xB000}, {0, 25, 0x3D4, 0xB800}, {1, 25, 0x3D4, 0xB800},
+      {2, 25, 0x3D4, 0xB800},
+      {2, 25, 0x3B4, 0xB000},  // a grey mode on a monochrome adapter's emulation
+  };
   for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << int{c.mode} << ", CRT base " << c.crt_base);
     sim::MachineConfig machine = sim::default_machine();
     machine.video.mode = c.mode;
     machine.video.rows = c.rows;
+    machine.video.crt_base = c.crt_base;
     run({"p11024"}, "", machine);
+    ASSERT_EQ(screen().displayed_segment(), c.segment);
     const uint16_t other = c.segment == 0xB800 ? 0xB000 : 0xB800;
-    EXPECT_EQ(screen().load(c.segment, 2 * 80 * 24 + 1), 0x8E) << int{c.mode};
-    EXPECT_EQ(screen().load(c.segment, 2 * (80 * 3 + 34)), 'V') << int{c.mode};
-    EXPECT_NE(screen().load(other, 2 * (80 * 3 + 34)), 'V') << int{c.mode};
+    EXPECT_EQ(screen().load(c.segment, 2 * 80 * 24 + 1), 0x8E);
+    EXPECT_EQ(screen().load(c.segment, 2 * (80 * 3 + 34)), 'V');
+    EXPECT_NE(screen().load(other, 2 * (80 * 3 + 34)), 'V');
+    EXPECT_EQ(text_at(screen(), 35, 4, 6), "VELDOR") << "the displayed page shows the picture";
+    EXPECT_EQ(text_at(screen(), 33, 10, 5), "1024 ");
   }
-}
-
-TEST_F(RunFlowTest, StartUpClearsTheDisplayedPageInGreyText) {
-  // Grey mode 2 shows B800 while the pictures go to B000: what stands on
-  // the screen is the start-up clear in the console attribute.
-  sim::MachineConfig machine = sim::default_machine();
-  machine.video.mode = 2;
-  machine.video.attribute = 0x1F;
-  run({"p11024"}, "", machine);
-  ASSERT_EQ(screen().displayed_segment(), 0xB800);
-  for (int row = 1; row <= 25; ++row) {
-    for (int column = 1; column <= 80; ++column) {
-      ASSERT_EQ(screen().attribute(column, row), 0x1F) << column << "," << row;
-    }
-  }
-  EXPECT_EQ(text_at(screen(), 33, 10, 5), "1024 ");
 }
 
 TEST_F(RunFlowTest, TheCursorShapeComesBackAsFoundOrAsDefaults) {
@@ -505,7 +521,7 @@ TEST_F(RunFlowTest, ANulInTheTailIsReadAsAnyOtherCharacterOfItsWord) {
       {nul + "p110240", 2, 0},
       // Up to 7 characters the rules of each position hold, as for an x.
       {"p11024" + nul, 0, 1},     // the cylinder ends at the first non-digit
-      {"p" + nul + "1024", 0, 1},  // the NUL chooses no drive
+      {"p" + nul + "1024", 2, 0},  // the NUL is no drive digit
       {"p1" + nul + "1024", 2, 0},  // no digits in the cylinder
       {"/A" + nul, 2, 0},           // no switch: /A and a third character
   };

@@ -371,80 +371,201 @@ void describe_and_park() {
   park_drive();
 }
 
+// FLUSH CACHE by hand, and the status that shows it through.
+void flush_primary_master() {
+  command_primary_master(kCommandFlushCache);
+  port_in(kPrimaryBase + kRegisterStatus);
+}
+
+// Every status read of the primary master gives `status` from now on.
+void primary_status_reads(uint8_t status) {
+  sim::Pc::current()->register_answer = [status](uint16_t port, uint8_t modelled) {
+    return port == kPrimaryBase + kRegisterStatus ? status : modelled;
+  };
+}
+
+// How the checks were started for a case: for procedures driven one at a
+// time (the power commands allowed or not), or as for a whole run whose
+// command line is typed or is /S alone.
+enum class Checks { Procedures, SpinDownProcedures, TypedRun, SpinDownRun };
+
 class PowerCommandInvariantsTest : public SimulatedPcTest {};
 
-TEST_F(PowerCommandInvariantsTest, TheyGoOnlyUnderTheSwitchToAParkedDiskWithHeadsOnceEach) {
+TEST_F(PowerCommandInvariantsTest, TheyGoOnlyUnderTheSwitchToAParkedDiskThatOffersThemOnceEach) {
+  const auto same = [](sim::DriveConfig&) {};
+  const auto no_flush = [](sim::DriveConfig& d) { d.command_sets = 0x4000; };
   const struct {
     const char* name;
     std::function<void(sim::DriveConfig&)> drive;
-    bool allowed;  // the command line is /S alone
+    Checks checks;
     std::function<void()> accesses;
     const char* says;  // nullptr: no violation
   } cases[] = {
-      {"flushed and stopped after the park", [](sim::DriveConfig&) {}, true,
+      {"flushed and stopped after the park", same, Checks::SpinDownProcedures,
        [] {
          describe_and_park();
-         command_primary_master(kCommandFlushCache);
+         flush_primary_master();
          command_primary_master(kCommandStandbyImmediate);
        }, nullptr},
-      {"without /S", [](sim::DriveConfig&) {}, false,
+      {"without /S", same, Checks::Procedures,
        [] {
          describe_and_park();
          command_primary_master(kCommandStandbyImmediate);
        }, "out 0x1F7 0xE0: the only commands the program may send are SEEK (0x70) and IDENTIFY"},
-      {"described but not parked", [](sim::DriveConfig&) {}, true,
+      {"described but not parked", same, Checks::SpinDownProcedures,
        [] {
          select_primary_master();
          identify_drive();
          command_primary_master(kCommandFlushCache);
-       }, "out 0x1F7 0xE7: a power command goes only to a drive that described itself"},
-      {"parked but not described", [](sim::DriveConfig&) {}, true,
+       }, "out 0x1F7 0xE7: a power command goes only to a drive whose SEEK since its description"},
+      {"parked but not described", same, Checks::SpinDownProcedures,
        [] {
          select_primary_master();
          park_drive();
          command_primary_master(kCommandStandbyImmediate);
        }, "out 0x1F7 0xE0: a power command goes only to a drive that described itself"},
-      {"a SEEK that failed", [](sim::DriveConfig& d) { d.fault = sim::Fault::Error; }, true,
+      {"a SEEK that failed", [](sim::DriveConfig& d) { d.fault = sim::Fault::Error; },
+       Checks::SpinDownProcedures,
        [] {
          describe_and_park();
-         command_primary_master(kCommandStandbyImmediate);
-       }, "out 0x1F7 0xE0: a power command goes only to a drive that described itself"},
-      {"a CompactFlash card", [](sim::DriveConfig& d) { d.command_sets = 0x5004; }, true,
+         command_primary_master(kCommandFlushCache);
+       }, "out 0x1F7 0xE7: a power command goes only to a drive whose SEEK since its description"},
+      {"a SEEK whose cylinder read back wrong",
+       [](sim::DriveConfig& d) { d.fault = sim::Fault::WrongReadback; d.readback = 99; },
+       Checks::SpinDownProcedures,
+       [] {
+         describe_and_park();
+         command_primary_master(kCommandFlushCache);
+       }, "out 0x1F7 0xE7: a power command goes only to a drive whose SEEK since its description"},
+      {"a description that the program rejects (DRQ stays)",
+       [](sim::DriveConfig& d) { d.identify = sim::IdentifyAnswer::DataRequestStays; },
+       Checks::SpinDownProcedures,
        [] {
          describe_and_park();
          command_primary_master(kCommandFlushCache);
        }, "out 0x1F7 0xE7: a power command goes only to a drive that described itself"},
-      {"FLUSH CACHE twice", [](sim::DriveConfig&) {}, true,
+      {"a CompactFlash card", [](sim::DriveConfig& d) { d.command_sets = 0x5004; },
+       Checks::SpinDownProcedures,
        [] {
          describe_and_park();
          command_primary_master(kCommandFlushCache);
+       }, "out 0x1F7 0xE7: a power command goes only to a drive that described itself"},
+      {"FLUSH CACHE to a disk whose word 83 lacks bit 12", no_flush, Checks::SpinDownProcedures,
+       [] {
+         describe_and_park();
+         command_primary_master(kCommandFlushCache);
+       }, "out 0x1F7 0xE7: FLUSH CACHE (0xE7) goes only to a drive whose description offers it"},
+      {"FLUSH CACHE by a word 83 not marked valid",
+       [](sim::DriveConfig& d) { d.command_sets = 0x1000; }, Checks::SpinDownProcedures,
+       [] {
+         describe_and_park();
+         command_primary_master(kCommandFlushCache);
+       }, "out 0x1F7 0xE7: FLUSH CACHE (0xE7) goes only to a drive whose description offers it"},
+      {"STANDBY IMMEDIATE alone where word 83 offers no FLUSH CACHE", no_flush,
+       Checks::SpinDownProcedures,
+       [] {
+         describe_and_park();
+         command_primary_master(kCommandStandbyImmediate);
+       }, nullptr},
+      {"STANDBY IMMEDIATE by ATA/ATAPI-4 and later in word 80",
+       [](sim::DriveConfig& d) { d.command_sets = 0x4000; d.feature_sets = 0x4000;
+                                 d.major_version = 0x00F0; },
+       Checks::SpinDownProcedures,
+       [] {
+         describe_and_park();
+         command_primary_master(kCommandStandbyImmediate);
+       }, nullptr},
+      {"STANDBY IMMEDIATE with neither word 82 bit 3 nor ATA-4",
+       [](sim::DriveConfig& d) { d.command_sets = 0x4000; d.feature_sets = 0x4000;
+                                 d.major_version = 0x000E; },
+       Checks::SpinDownProcedures,
+       [] {
+         describe_and_park();
+         command_primary_master(kCommandStandbyImmediate);
+       }, "out 0x1F7 0xE0: STANDBY IMMEDIATE (0xE0) goes only to a drive whose description offers"},
+      {"STANDBY IMMEDIATE by words 80 and 82 that say nothing (FFFFh)",
+       [](sim::DriveConfig& d) { d.command_sets = 0x4000; d.feature_sets = 0xFFFF;
+                                 d.major_version = 0xFFFF; },
+       Checks::SpinDownProcedures,
+       [] {
+         describe_and_park();
+         command_primary_master(kCommandStandbyImmediate);
+       }, "out 0x1F7 0xE0: STANDBY IMMEDIATE (0xE0) goes only to a drive whose description offers"},
+      {"STANDBY IMMEDIATE without the FLUSH CACHE that the drive offers", same,
+       Checks::SpinDownProcedures,
+       [] {
+         describe_and_park();
+         command_primary_master(kCommandStandbyImmediate);
+       }, "out 0x1F7 0xE0: STANDBY IMMEDIATE (0xE0) goes only after the FLUSH CACHE (0xE7)"},
+      {"STANDBY IMMEDIATE after a FLUSH CACHE that the drive refused",
+       [](sim::DriveConfig& d) { d.flush_cache = sim::PowerAnswer::Aborts; },
+       Checks::SpinDownProcedures,
+       [] {
+         describe_and_park();
+         flush_primary_master();
+         command_primary_master(kCommandStandbyImmediate);
+       }, "out 0x1F7 0xE0: STANDBY IMMEDIATE (0xE0) goes only after the FLUSH CACHE (0xE7)"},
+      {"STANDBY IMMEDIATE while the drive is not ready", same, Checks::SpinDownProcedures,
+       [] {
+         describe_and_park();
+         flush_primary_master();
+         primary_status_reads(0x10);
+         command_primary_master(kCommandStandbyImmediate);
+       }, "out 0x1F7 0xE0: a power command goes only to a drive whose status showed BSY clear "
+          "and DRDY set"},
+      {"FLUSH CACHE twice", same, Checks::SpinDownProcedures,
+       [] {
+         describe_and_park();
+         flush_primary_master();
          command_primary_master(kCommandFlushCache);
        }, "out 0x1F7 0xE7: FLUSH CACHE (0xE7) goes at most once to a drive"},
-      {"a command after STANDBY IMMEDIATE", [](sim::DriveConfig&) {}, true,
+      {"a command after STANDBY IMMEDIATE", same, Checks::SpinDownProcedures,
        [] {
          describe_and_park();
+         flush_primary_master();
          command_primary_master(kCommandStandbyImmediate);
          command_primary_master(kCommandIdentify);
        }, "out 0x1F3 0xAA: nothing is written to a drive after its STANDBY IMMEDIATE (0xE0)"},
-      {"STANDBY IMMEDIATE twice", [](sim::DriveConfig&) {}, true,
+      {"STANDBY IMMEDIATE twice", no_flush, Checks::SpinDownProcedures,
        [] {
          describe_and_park();
          command_primary_master(kCommandStandbyImmediate);
          command_primary_master(kCommandStandbyImmediate);
        }, "out 0x1F3 0xAA: nothing is written to a drive after its STANDBY IMMEDIATE (0xE0)"},
-      {"the other drive selected after STANDBY IMMEDIATE", [](sim::DriveConfig&) {}, true,
+      {"the other drive selected and probed after STANDBY IMMEDIATE", no_flush,
+       Checks::SpinDownProcedures,
        [] {
          describe_and_park();
          command_primary_master(kCommandStandbyImmediate);
          port_out(kPrimaryBase + kRegisterDriveHead, kDriveHeadFixedBits | kDriveHeadSlave);
          port_out(kPrimaryBase + kRegisterSectorNumber, 0xAA);
+         port_out(kPrimaryBase + kRegisterSectorNumber, 0x55);
        }, nullptr},
-      {"before the drive showed BSY clear", [](sim::DriveConfig&) {}, true,
+      {"a task file for the other drive after STANDBY IMMEDIATE", no_flush,
+       Checks::SpinDownProcedures,
+       [] {
+         describe_and_park();
+         command_primary_master(kCommandStandbyImmediate);
+         port_out(kPrimaryBase + kRegisterDriveHead, kDriveHeadFixedBits | kDriveHeadSlave);
+         port_out(kPrimaryBase + kRegisterCylinderLow, 0x10);
+       }, "out 0x1F4 0x10: the drive beside it, spun down by STANDBY IMMEDIATE (0xE0), takes this "
+          "write too"},
+      {"a SEEK to the other drive after STANDBY IMMEDIATE", no_flush, Checks::SpinDownProcedures,
+       [] {
+         describe_and_park();
+         command_primary_master(kCommandStandbyImmediate);
+         port_out(kPrimaryBase + kRegisterDriveHead, kDriveHeadFixedBits | kDriveHeadSlave);
+         port_out(kPrimaryBase + kRegisterSectorNumber, 0xAA);
+         port_in(kPrimaryBase + kRegisterStatus);
+         port_out(kPrimaryBase + kRegisterCommand, kCommandSeek);
+       }, "out 0x1F7 0x70: the drive beside it, spun down by STANDBY IMMEDIATE (0xE0), takes this "
+          "write too"},
+      {"before the drive showed BSY clear", same, Checks::SpinDownProcedures,
        [] {
          describe_and_park();
          command_primary_master(kCommandFlushCache, false);
        }, "out 0x1F7 0xE7: a power command goes only to a drive whose status showed BSY clear"},
-      {"to the slave, parked only as the master", [](sim::DriveConfig&) {}, true,
+      {"to the slave, parked only as the master", same, Checks::SpinDownProcedures,
        [] {
          describe_and_park();
          port_out(kPrimaryBase + kRegisterSectorNumber, 0xAA);
@@ -452,13 +573,49 @@ TEST_F(PowerCommandInvariantsTest, TheyGoOnlyUnderTheSwitchToAParkedDiskWithHead
          port_in(kPrimaryBase + kRegisterStatus);
          port_out(kPrimaryBase + kRegisterCommand, kCommandStandbyImmediate);
        }, "out 0x1F7 0xE0: a power command goes only to a drive that described itself"},
+      // What the program does once for each drive, in a whole run.
+      {"IDENTIFY twice to a drive in a run", same, Checks::TypedRun,
+       [] {
+         select_primary_master();
+         identify_drive();
+         identify_drive();
+       }, "out 0x1F7 0xEC: IDENTIFY DEVICE goes at most once to a drive in a run"},
+      {"IDENTIFY twice to a drive in procedures driven one at a time", same, Checks::Procedures,
+       [] {
+         select_primary_master();
+         identify_drive();
+         identify_drive();
+       }, nullptr},
+      {"SEEK twice to a drive under /S", same, Checks::SpinDownRun,
+       [] {
+         describe_and_park();
+         park_drive();
+       }, "out 0x1F7 0x70: SEEK goes at most once to a drive under /A and /S"},
+      {"SEEK twice to a drive that the typed command line names twice", same, Checks::TypedRun,
+       [] {
+         select_primary_master();
+         park_drive();
+         park_drive();
+       }, nullptr},
+      {"a SEEK to each drive of a controller under /S", same, Checks::SpinDownRun,
+       [] {
+         describe_and_park();
+         drive_state.drive_select = 1;
+         park_drive();
+       }, nullptr},
   };
   for (const auto& c : cases) {
     sim::MachineConfig machine = sim::default_machine();
     c.drive(machine.primary.master);
     boot(machine);
-    if (c.allowed) {
+    if (c.checks == Checks::TypedRun || c.checks == Checks::SpinDownRun) {
+      pc().safety().start_program(&drive_state.port_base, false);
+    }
+    if (c.checks == Checks::SpinDownProcedures || c.checks == Checks::SpinDownRun) {
       pc().safety().allow_power_commands();
+    }
+    if (c.checks == Checks::SpinDownRun) {
+      pc().safety().expect_one_seek_per_drive();
     }
     const ViolationCatcher catcher;
     c.accesses();

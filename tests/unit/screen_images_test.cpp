@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "screens/closing_texts.h"
 #include "screens/notice.h"
 #include "screens/screen_images.h"
 

@@ -60,6 +60,28 @@ TEST_F(StatusWaitTest, PollWithTheLargestCountReadsAtMostTwice) {
   EXPECT_EQ(drive_state.last_status, 0x50);
 }
 
+// Each pass of wait_for_status polls at most 1,025 reads, then pauses once.
+TEST_F(StatusWaitTest, AWaitsPassReadsAtMost1025TimesBeforeItsPause) {
+  const struct {
+    uint64_t busy;  // reads with BSY before it clears
+    uint16_t passes;
+    bool came;
+    uint64_t reads;
+    uint64_t pauses;
+  } cases[] = {
+      {1024, 1, true, 1025, 0},  // clear on the pass's last read
+      {1025, 1, false, 1025, 1},
+      {1025, 2, true, 1026, 1},
+      {sim::kForever, 2, false, 2050, 2},
+  };
+  for (const auto& c : cases) {
+    boot_with_busy_primary_master(c.busy);
+    EXPECT_EQ(wait_for_status(c.passes, 0, 0), c.came) << c.busy;
+    EXPECT_EQ(pc().status_reads(), c.reads) << c.busy;
+    EXPECT_EQ(pc().bios_waits(), c.pauses) << c.busy;
+  }
+}
+
 TEST_F(StatusWaitTest, BiosWaitMakesNPausesOf819Microseconds) {
   const struct {
     int16_t pauses;

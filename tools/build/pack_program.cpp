@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "packing/unpack_program_bytes.h"
-#include "release/program_packer.h"
+#include "tools/build/program_packer.h"
 
 namespace {
 

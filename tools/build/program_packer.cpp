@@ -1,4 +1,4 @@
-#include "release/program_packer.h"
+#include "tools/build/program_packer.h"
 
 #include <stddef.h>
 #include <stdint.h>
