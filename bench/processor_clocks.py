@@ -41,6 +41,9 @@ FIXED = {
     "clc": (2, 0, 2), "stc": (2, 0, 2), "cmc": (2, 0, 2), "cld": (2, 0, 2), "std": (2, 0, 2),
     "cli": (2, 0, 3), "sti": (2, 0, 2), "nop": (3, 0, 3), "hlt": (2, 0, 2),
     "sahf": (4, 0, 2), "lahf": (4, 0, 2), "cbtw": (2, 0, 2), "cwtd": (5, 0, 2),
+    # Capstone names 98h and 99h by their 32-bit forms in 16-bit code too;
+    # without a size prefix (which prefixes_of refuses) they are CBW and CWD.
+    "cwtl": (2, 0, 2), "cltd": (5, 0, 2),
     "daa": (4, 0, 3), "das": (4, 0, 3), "aaa": (4, 0, 3), "aas": (4, 0, 3),
     "aam": (83, 0, 16), "aad": (60, 0, 14), "xlatb": (11, 0, 5),
     "pushfw": (10, 1, 3), "popfw": (8, 1, 5), "iretw": (24, 3, 19), "iret": (24, 3, 19),

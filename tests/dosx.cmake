@@ -90,13 +90,21 @@ if(TARGET veldor_com AND TARGET veldor-sim)
     find_program(VELDOR_MSPDEBUG mspdebug REQUIRED)
     set(stand ${CMAKE_CURRENT_LIST_DIR}/dosx/witness_stand)
     set(stand_output ${VELDOR_DOSX_WORK}/WITNESS.COM)
+    # The interpreter takes the program's constants from the DOS build's
+    # includes, where there are some.
+    set(interpreter_includes -I${PROJECT_SOURCE_DIR}/)
+    set(interpreter_depends)
+    if(DEFINED VELDOR_NASM_INCLUDE_DIR)
+      list(APPEND interpreter_includes -I${VELDOR_NASM_INCLUDE_DIR}/)
+      set(interpreter_depends ${VELDOR_NASM_INCLUDES})
+    endif()
     add_custom_command(OUTPUT ${stand_output}
       COMMAND ${VELDOR_NASM} -f elf32 -o ${VELDOR_DOSX_WORK}/witness_stand.o ${stand}.asm
-      COMMAND ${VELDOR_NASM} -f elf32 -o ${VELDOR_DOSX_WORK}/msp430_interpreter.o
-              ${interpreter_source}
+      COMMAND ${VELDOR_NASM} -f elf32 ${interpreter_includes}
+              -o ${VELDOR_DOSX_WORK}/msp430_interpreter.o ${interpreter_source}
       COMMAND ld -m elf_i386 -T ${stand}.ld -o ${stand_output}
               ${VELDOR_DOSX_WORK}/witness_stand.o ${VELDOR_DOSX_WORK}/msp430_interpreter.o
-      DEPENDS ${stand}.asm ${stand}.ld ${interpreter_source}
+      DEPENDS ${stand}.asm ${stand}.ld ${interpreter_source} ${interpreter_depends}
       VERBATIM)
     add_custom_target(veldor_witness_stand ALL DEPENDS ${stand_output})
     foreach(cpu 8086)
@@ -105,6 +113,14 @@ if(TARGET veldor_com AND TARGET veldor-sim)
                 --cpu ${cpu} --work ${VELDOR_DOSX_WORK}/witness-${cpu} run)
       set_tests_properties(dosx.witness.${cpu} PROPERTIES TIMEOUT 240 LABELS dosx)
     endforeach()
+    # Every form of instruction in the msp430 build is one the table runs.
+    if(EXISTS ${PROJECT_SOURCE_DIR}/platform/dos/msp430_program.ld)
+      add_test(NAME dosx.witness.covers_the_build
+        COMMAND ${VELDOR_NODE} ${VELDOR_DOSX_SOURCE}/witness.js
+                --build ${CMAKE_BINARY_DIR}/dos/VELDOR.msp430.elf
+                --work ${VELDOR_DOSX_WORK}/witness-covers covers)
+      set_tests_properties(dosx.witness.covers_the_build PROPERTIES TIMEOUT 120 LABELS dosx)
+    endif()
   endif()
 
   # The release's floppy booted on DOSBox-X: its pictures against veldor-sim's

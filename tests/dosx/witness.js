@@ -23,7 +23,10 @@ const { readElf, instructions, encodeLine } = require("./msp430_code");
 const { runDosboxX } = require("./dosbox_x");
 const { dosboxConf, batchFile } = require("./configuration");
 
+const execFile = require("util").promisify(childProcess.execFile);
+
 const DOSBOX_SECONDS = 120;
+const WITNESS_PROCESSES = 4;
 const MSPDEBUG_SECONDS = 5;
 const REGISTERS = 16;
 const RECORD_BYTES = 2 * REGISTERS + table.WINDOW_BYTES;
@@ -197,14 +200,17 @@ function intelHex(address, bytes) {
 
 // The case on mspdebug's simulator: the window loaded, the registers set,
 // run to the breakpoint on its end mark. Gives its registers and window.
-function runOnWitness(assembled, start, work) {
-  const hexFile = path.join(work, "case.hex");
+async function runOnWitness(assembled, start, work, index) {
+  const hexFile = path.join(work, `case${index}.hex`);
   fs.writeFileSync(hexFile, intelHex(table.CODE, start.window));
   const commands = [`load ${hexFile}`,
-    ...start.registers.map((value, index) => `set r${index} 0x${value.toString(16)}`),
+    ...start.registers.map((value, register) => `set r${register} 0x${value.toString(16)}`),
     `setbreak 0x${assembled.end.toString(16)}`, "run", "regs",
     `md 0x${table.CODE.toString(16)} ${table.WINDOW_BYTES}`];
-  const output = run("mspdebug", ["-q", "-n", "sim", ...commands], MSPDEBUG_SECONDS);
+  const { stdout: output } = await execFile("mspdebug", ["-q", "-n", "sim", ...commands], {
+    encoding: "latin1", timeout: MSPDEBUG_SECONDS * 1000, maxBuffer: 1 << 24,
+  });
+  fs.rmSync(hexFile);
   const lines = output.split("\n");
   const registerLines = lines.filter((line) => /^\s+\(\s*PC:/.test(line));
   const last = lines.lastIndexOf(registerLines[registerLines.length - 1]);
@@ -301,9 +307,17 @@ function describe(assembled) {
 async function runMode(options) {
   const assembled = assembleCases(options.work);
   const starts = assembled.map(startOf);
-  const witnessed = assembled.map((testCase, index) =>
-    runOnWitness(testCase, starts[index], options.work));
-  const { runs, seconds } = await runOnInterpreter(options, starts.map(record));
+  const interpreted = runOnInterpreter(options, starts.map(record));
+  const witnessed = new Array(assembled.length);
+  let next = 0;
+  const worker = async () => {
+    while (next < assembled.length) {
+      const index = next++;
+      witnessed[index] = await runOnWitness(assembled[index], starts[index], options.work, index);
+    }
+  };
+  await Promise.all(Array.from({ length: WITNESS_PROCESSES }, worker));
+  const { runs, seconds } = await interpreted;
   const failures = [];
   assembled.forEach((testCase, index) => {
     const found = differences(testCase, runs[index], witnessed[index]);

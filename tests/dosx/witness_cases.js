@@ -81,30 +81,31 @@ function addEdges(operations, edges, srValues) {
   }
 }
 
-// Every operation of two operands, byte and word, with each source mode into
-// a register and a register into each destination mode, the flags C, N and V
+// Every operation of two operands, byte and word, from each source mode (SR
+// read as a register too) into each destination mode, the flags C, N and V
 // set beforehand (a carry in for ADDC and SUBC, and flags to keep for MOV,
-// BIC and BIS).
+// BIC and BIS). llvm-mc does not assemble @Rn+ into memory: "=" writes those
+// out word by word.
+function everyOperandPair(operation, size, sources, after, fields) {
+  const pairs = [];
+  for (const source of sources) {
+    for (const destination of destinationOperands(size)) {
+      pairs.push([source, destination]);
+    }
+  }
+  // The destination's address taken after the source's increment.
+  pairs.push(["@r4+", "0(r4)"]);
+  for (const [source, destination] of pairs) {
+    const encoded = source.endsWith("+") && destination !== "r7" ? "=" : "";
+    add(`${operation}.${size} ${source}, ${destination}`, {
+      code: [`${encoded}${operation}.${size} ${source}, ${destination}`], after, ...fields,
+    });
+  }
+}
 for (const operation of TWO_OPERAND) {
   for (const size of ["w", "b"]) {
-    const operands = [
-      ...sourceOperands(size).map((source) => [source, "r7"]),
-      ...destinationOperands(size).slice(1).map((destination) => ["r6", destination]),
-      // Two extension words: the source's comes first.
-      [`${4 + (size === "b")}(r4)`, `${6 + (size === "b")}(r5)`],
-      [size === "b" ? "#0x81" : "#0x8001", "{target}"],
-      ["{word}", "{target}"],
-      // The destination's address taken after the source's increment
-      // (llvm-mc does not assemble this one: "=" writes it out).
-      ["@r4+", "0(r4)", "="],
-    ];
-    for (const [source, destination, encoded = ""] of operands) {
-      add(`${operation}.${size} ${source}, ${destination}`, {
-        code: [`${encoded}${operation}.${size} ${source}, ${destination}`],
-        after: SYMBOLIC_WORDS,
-        sr: C | N | V,
-      });
-    }
+    everyOperandPair(operation, size, [...sourceOperands(size), "sr"], SYMBOLIC_WORDS,
+                     { sr: C | N | V });
   }
 }
 
@@ -118,19 +119,11 @@ function decimalDigits(value) {
   return parseInt(String(value), 16);
 }
 for (const size of ["w", "b"]) {
-  const operands = [
-    ...sourceOperands(size).filter((source) => !["#0xe5", "#0x9abc", "#-1"].includes(source))
-      .map((source) => [source, "r7"]),
-    [size === "b" ? "#0x55" : "#0x1999", "r7"],
-    ...destinationOperands(size).slice(1).map((destination) => ["r6", destination]),
-  ];
-  for (const [source, destination] of operands) {
-    add(`dadd.${size} ${source}, ${destination}`, {
-      code: [`dadd.${size} ${source}, ${destination}`],
-      after: ["{word}: .word 0x4629", "{target}: .word 0x1875"],
-      registers: DECIMAL_REGISTERS, data: DECIMAL_DATA, sr: C,
-    });
-  }
+  const sources = sourceOperands(size).filter((source) => !["#0xe5", "#0x9abc", "#-1"]
+    .includes(source));
+  everyOperandPair("dadd", size, [...sources, size === "b" ? "#0x55" : "#0x1999"],
+                   ["{word}: .word 0x4629", "{target}: .word 0x1875"],
+                   { registers: DECIMAL_REGISTERS, data: DECIMAL_DATA, sr: C });
 }
 const DECIMAL_EDGES = {
   w: [[0x0001, 0x9999], [0x5000, 0x5000], [0x0000, 0x0000], [0x1234, 0x8765], [0x0999, 0x0001]],
