@@ -102,9 +102,10 @@ if(TARGET veldor_com AND TARGET veldor-sim)
       COMMAND ${VELDOR_NASM} -f elf32 -o ${VELDOR_DOSX_WORK}/witness_stand.o ${stand}.asm
       COMMAND ${VELDOR_NASM} -f elf32 ${interpreter_includes}
               -o ${VELDOR_DOSX_WORK}/msp430_interpreter.o ${interpreter_source}
-      COMMAND ld -m elf_i386 -T ${stand}.ld -o ${stand_output}
+      COMMAND ld -m elf_i386 -T ${VELDOR_DOSX_SOURCE}/com_stand.ld -o ${stand_output}
               ${VELDOR_DOSX_WORK}/witness_stand.o ${VELDOR_DOSX_WORK}/msp430_interpreter.o
-      DEPENDS ${stand}.asm ${stand}.ld ${interpreter_source} ${interpreter_depends}
+      DEPENDS ${stand}.asm ${VELDOR_DOSX_SOURCE}/com_stand.ld ${interpreter_source}
+              ${interpreter_depends}
       VERBATIM)
     add_custom_target(veldor_witness_stand ALL DEPENDS ${stand_output})
     foreach(cpu 8086)
@@ -121,6 +122,33 @@ if(TARGET veldor_com AND TARGET veldor-sim)
                 --work ${VELDOR_DOSX_WORK}/witness-covers covers)
       set_tests_properties(dosx.witness.covers_the_build PROPERTIES TIMEOUT 120 LABELS dosx)
     endif()
+  endif()
+
+  # The native memory_read copies exactly the bytes asked for: MEMREAD.COM,
+  # linked with the program's native operations, on an 8086.
+  set(natives_source ${PROJECT_SOURCE_DIR}/platform/dos/natives.asm)
+  set(natives_list ${PROJECT_SOURCE_DIR}/platform/dos/native_operations.h)
+  if(EXISTS ${natives_source} AND DEFINED VELDOR_NASM_INCLUDE_DIR)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${natives_list})
+    file(STRINGS ${natives_list} memory_read_entry REGEX "NATIVE\\([0-9]+, memory_read\\)")
+    string(REGEX REPLACE ".*NATIVE\\(([0-9]+), memory_read\\).*" "\\1" memory_read_number
+           "${memory_read_entry}")
+    set(check ${CMAKE_CURRENT_LIST_DIR}/dosx/memory_read_check.asm)
+    set(check_output ${VELDOR_DOSX_WORK}/MEMREAD.COM)
+    add_custom_command(OUTPUT ${check_output}
+      COMMAND ${VELDOR_NASM} -f elf32 -DNATIVE_MEMORY_READ=${memory_read_number}
+              -o ${VELDOR_DOSX_WORK}/memory_read_check.o ${check}
+      COMMAND ${VELDOR_NASM} -f elf32 -I${VELDOR_NASM_INCLUDE_DIR}/ -I${PROJECT_SOURCE_DIR}/
+              -o ${VELDOR_DOSX_WORK}/natives.o ${natives_source}
+      COMMAND ld -m elf_i386 -T ${VELDOR_DOSX_SOURCE}/com_stand.ld -o ${check_output}
+              ${VELDOR_DOSX_WORK}/memory_read_check.o ${VELDOR_DOSX_WORK}/natives.o
+      DEPENDS ${check} ${natives_source} ${VELDOR_DOSX_SOURCE}/com_stand.ld ${VELDOR_NASM_INCLUDES}
+      VERBATIM)
+    add_custom_target(veldor_memory_read_check ALL DEPENDS ${check_output})
+    add_test(NAME dosx.memory_read_copies_what_is_asked
+      COMMAND ${VELDOR_NODE} ${VELDOR_DOSX_SOURCE}/program_check.js --program ${check_output}
+              --expect "memory_read: ok")
+    set_tests_properties(dosx.memory_read_copies_what_is_asked PROPERTIES TIMEOUT 120 LABELS dosx)
   endif()
 
   # The release's floppy booted on DOSBox-X: its pictures against veldor-sim's
