@@ -2,11 +2,12 @@
 """Runs the benchmarks and prints one table, with the machine it ran on.
 
     bench_table.py --bench veldor_bench --source DIR --work DIR
-                   [--com VELDOR.COM] [--dump VDUMP.COM]
+                   [--com VELDOR.COM] [--dump VDUMP.COM] [--page DIR]
 
 The simulated PC's figures come from Google Benchmark; the size of
-VELDOR.COM and the wall time of one run under DOSBox and one under QEMU are
-measured here, each left out with a note when its tool or file is missing.
+VELDOR.COM, the size of the web page's files and the wall time of one run
+under DOSBox and one under QEMU are measured here, each left out with a note
+when its tool or file is missing.
 """
 
 import argparse
@@ -82,6 +83,14 @@ def com_size(args):
     return f"{os.path.getsize(args.com):,} bytes"
 
 
+def page_size(args):
+    if not (args.page and os.path.isdir(args.page)):
+        return "skipped: the web page not built (needs emscripten)"
+    files = sorted(os.listdir(args.page))
+    total = sum(os.path.getsize(os.path.join(args.page, name)) for name in files)
+    return f"{total:,} bytes in {len(files)} files"
+
+
 def machine():
     model = platform.processor() or "unknown processor"
     try:
@@ -104,6 +113,7 @@ def main():
     parser.add_argument("--work", required=True)
     parser.add_argument("--com")
     parser.add_argument("--dump")
+    parser.add_argument("--page", help="the web page's folder")
     args = parser.parse_args()
     os.makedirs(args.work, exist_ok=True)
 
@@ -119,6 +129,7 @@ def main():
         ("Whole run, four drives parked",
          f"{time_per_run(medians['WholeRun/park_four_drives']) * 1e6:.1f} us per run"),
         ("VELDOR.COM size", com_size(args)),
+        ("The web page's size", page_size(args)),
         ("DOSBox, one run", dosbox_run(args)),
         ("QEMU, one run", qemu_run(args)),
     ]

@@ -63,6 +63,7 @@ set(VELDOR_RUNNER_SOURCES ${VELDOR_SOURCE_ROOT}/host/runner.cpp)
 set(VELDOR_HOST_SHARED_SOURCES
   ${VELDOR_SOURCE_ROOT}/host/machine_file.cpp
   ${VELDOR_SOURCE_ROOT}/host/code_page_437.cpp
+  ${VELDOR_SOURCE_ROOT}/host/errorlevel_meanings.cpp
   ${VELDOR_SOURCE_ROOT}/host/cell_look.cpp
   ${VELDOR_SOURCE_ROOT}/host/psf_font.cpp
   ${VELDOR_SOURCE_ROOT}/host/screen_pixels.cpp)

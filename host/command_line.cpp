@@ -1,5 +1,6 @@
 #include "host/command_line.h"
 
+#include "host/errorlevel_meanings.h"
 #include "host/key_escapes.h"
 
 #include <utility>
@@ -86,16 +87,7 @@ constexpr char kHelpOptions[] =
     "Without a terminal and without --keys, each byte of standard input is a key\n"
     "and a line feed is ENTER, so that  echo | veldor-sim p11024  ends.\n";
 
-constexpr char kHelpStatuses[] =
-    "\n"
-    "Exit status: the program's own when it ends (its DOS errorlevel):\n"
-    "  0    the usage text, every drive parked, or /I found a disk to park\n"
-    "  1    not every drive parked, or /I, /A or /S found no disk to park\n"
-    "  2    an invalid argument\n"
-    "  3    a controller that did not answer (/I, /A, /S: neither answered)\n"
-    "  4    a processor older than an 80386\n"
-    "  5    Windows or OS/2 runs (a machine file's dos_environment key)\n"
-    "  6    VELDOR.COM is damaged (only the DOS file checks itself)\n"
+constexpr char kHelpSimStatuses[] =
     "veldor-sim's own when the program did not end:\n"
     "  64   a bad command line\n"
     "  65   a bad machine file\n"
@@ -128,7 +120,13 @@ std::string help_text(const std::string& machines_folder, const std::vector<std:
     line += " " + name;
   }
   if (line.size() > 1) text += line + "\n";
-  return text + kHelpStatuses;
+  text += "\nExit status: the program's own when it ends (its DOS errorlevel):\n";
+  for (size_t at = 0; at < kErrorlevelMeaningCount; ++at) {
+    std::string status = std::to_string(kErrorlevelMeanings[at].status);
+    status.resize(5, ' ');
+    text += "  " + status + kErrorlevelMeanings[at].meaning + "\n";
+  }
+  return text + kHelpSimStatuses;
 }
 
 std::string version_text() { return std::string("veldor-sim ") + VELDOR_VERSION + "\n"; }

@@ -259,6 +259,9 @@ int run(const Options& options) {
   }
   check_output_files(output_files(options));
   auto pc = std::make_unique<sim::Pc>(machine);
+  // A violation stops the run, and the line for it comes below from the
+  // run's result: the PC's own report of it would say it twice.
+  sim::set_violation_reporter([](const std::string&) {});
   // From here on an ending signal stops the run where it stands.
   pc->make_current();
   ending_signals::catch_them([] {

@@ -189,13 +189,16 @@ void end() {
   const sigset_t set = blocked_while_writing();
   sigset_t before;
   sigprocmask(SIG_BLOCK, &set, &before);
-  put_back();
+  // The caller's handlers first, so that whoever sees the terminal put back
+  // finds them in place too. A stop meanwhile waits, blocked, until the
+  // terminal is back.
   if (screen >= 0) ::signal(SIGWINCH, SIG_DFL);
   if (job_control_caught) {
     sigaction(SIGTSTP, &stop_as_found, nullptr);
     sigaction(SIGCONT, &continue_as_found, nullptr);
     job_control_caught = false;
   }
+  put_back();
   sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 

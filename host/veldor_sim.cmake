@@ -12,7 +12,9 @@ endif()
 find_package(PNG REQUIRED)
 find_package(ZLIB REQUIRED)
 
-add_executable(veldor-sim
+# All of veldor-sim but the program's entry, which the runner calls: the
+# tests link it once more with a stand-in program of their own.
+add_library(veldor_sim_front OBJECT
   ${CMAKE_CURRENT_LIST_DIR}/main.cpp
   ${CMAKE_CURRENT_LIST_DIR}/command_line.cpp
   ${CMAKE_CURRENT_LIST_DIR}/key_escapes.cpp
@@ -26,7 +28,9 @@ add_executable(veldor-sim
   ${CMAKE_CURRENT_LIST_DIR}/dumps.cpp
   ${CMAKE_CURRENT_LIST_DIR}/word_wrap.cpp
   ${VELDOR_HOST_SHARED_SOURCES})
-target_link_libraries(veldor-sim PRIVATE veldor_runner ${VELDOR_TOML_TARGET} PNG::PNG ZLIB::ZLIB)
-target_compile_definitions(veldor-sim PRIVATE
+target_link_libraries(veldor_sim_front PUBLIC veldor_runner ${VELDOR_TOML_TARGET} PNG::PNG ZLIB::ZLIB)
+target_compile_definitions(veldor_sim_front PRIVATE
   VELDOR_SIM_FONT="${VELDOR_SCREEN_FONT}"
   VELDOR_SIM_MACHINES="${PROJECT_SOURCE_DIR}/machines")
+add_executable(veldor-sim)
+target_link_libraries(veldor-sim PRIVATE veldor_sim_front)

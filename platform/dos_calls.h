@@ -9,8 +9,10 @@ constexpr uint8_t kDosInterrupt = 0x21;
 constexpr uint8_t kMultiplexInterrupt = 0x2F;
 
 // INT 21h functions, by their number in AH.
+constexpr uint8_t kDosPrintString = 0x09; // DS:DX up to a '$' to standard output
 constexpr uint8_t kDosDiskReset = 0x0D;   // DOS writes out its buffers
 constexpr uint8_t kDosGetVersion = 0x30;  // AL the major version, AH the minor
+constexpr uint8_t kDosExit = 0x4C;        // AL the exit status (the errorlevel)
 // INT 21h AX=3306h: BL the major, BH the minor of the true version. A DOS
 // older than 5 does not know the call and leaves BX as it was.
 constexpr uint16_t kDosGetTrueVersion = 0x3306;

@@ -2,11 +2,14 @@
 # tests/dosx/package-lock.json (installed by tools/test.sh with npm ci): real
 # DOS with IDE disks attached and a choice of processor. Each case is a test
 # of its own under the label dosx; everything a run makes goes to
-# <build>/dosx/<case>/.
+# <build>/dosx/<case>/. DOSBox-X runs in Node; what it leaves is read and
+# compared with veldor-sim in Python, by the reader and driver that the other
+# emulator benches share (tests/support/).
 if(TARGET veldor_com AND TARGET veldor-sim)
   set(VELDOR_DOSX_SOURCE ${CMAKE_CURRENT_LIST_DIR}/dosx)
   set(VELDOR_DOSX_WORK ${CMAKE_BINARY_DIR}/dosx)
   find_program(VELDOR_NODE node REQUIRED)
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
   find_program(VELDOR_NASM nasm REQUIRED)
 
   # Test equipment in 8086 instructions, the register probe of tests/emu/ and
@@ -36,7 +39,7 @@ if(TARGET veldor_com AND TARGET veldor-sim)
   add_custom_command(OUTPUT ${check_output}
     COMMAND ${VELDOR_DOS_CXX} ${VELDOR_REAL_MODE_ASM_FLAGS} -c ${harness}.S
             -o ${VELDOR_DOSX_WORK}/harness.o
-    COMMAND ${VELDOR_DOS_CXX} ${VELDOR_REAL_MODE_ASM_FLAGS} -c ${check_source}
+    COMMAND ${VELDOR_DOS_CXX} ${VELDOR_REAL_MODE_ASM_FLAGS} ${VELDOR_DOS_ASSEMBLY_INCLUDE} -c ${check_source}
             -o ${VELDOR_DOSX_WORK}/processor_check.o
     COMMAND ${VELDOR_DOS_CXX} -m16 -nostdlib -static -Wl,--build-id=none
             -Wl,--no-warn-rwx-segments -Wl,-T,${harness}.ld -o ${VELDOR_DOSX_WORK}/CPUCHECK.elf
@@ -50,8 +53,7 @@ if(TARGET veldor_com AND TARGET veldor-sim)
 
   # The scripts that make up the cases: the names below come from them, so a
   # change to any of them configures again.
-  set(dosx_scripts cases configuration dosbox_x equipment_test options run_case screen_dump
-    veldor_sim boot_case)
+  set(dosx_scripts cases configuration dosbox_x equipment_test options run_case boot_case)
   list(TRANSFORM dosx_scripts PREPEND ${VELDOR_DOSX_SOURCE}/)
   list(TRANSFORM dosx_scripts APPEND .js)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${dosx_scripts})
@@ -73,7 +75,7 @@ if(TARGET veldor_com AND TARGET veldor-sim)
 
   foreach(case ${dosx_run_case_names})
     add_test(NAME dosx.${case}
-      COMMAND ${VELDOR_NODE} ${VELDOR_DOSX_SOURCE}/run_case.js
+      COMMAND ${Python3_EXECUTABLE} ${VELDOR_DOSX_SOURCE}/dosx_checks.py --node ${VELDOR_NODE}
               --veldor ${CMAKE_BINARY_DIR}/dos/VELDOR.COM
               --tools ${VELDOR_DOSX_WORK}
               --sim $<TARGET_FILE:veldor-sim>
@@ -156,7 +158,7 @@ if(TARGET veldor_com AND TARGET veldor-sim)
   if(TARGET release)
     foreach(case ${dosx_boot_case_names})
       add_test(NAME dosx.boot.${case}
-        COMMAND ${VELDOR_NODE} ${VELDOR_DOSX_SOURCE}/boot_case.js
+        COMMAND ${Python3_EXECUTABLE} ${VELDOR_DOSX_SOURCE}/boot_checks.py --node ${VELDOR_NODE}
                 --image ${CMAKE_BINARY_DIR}/VELDOR.IMG
                 --tools ${VELDOR_DOSX_WORK}
                 --sim $<TARGET_FILE:veldor-sim>

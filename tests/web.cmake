@@ -4,8 +4,9 @@
 # <build>/web/test/<case>/.
 if(TARGET veldor_web AND TARGET veldor-sim)
   find_program(VELDOR_NODE node REQUIRED)
-  set(web_cases default slash-a slash-i slash-help drive-fault no-controllers space other-keys
-      blink broken-machine large-machine stop size server)
+  set(web_cases default slash-a slash-i slash-help slash-s drive-fault no-controllers space
+      other-keys screen-keys monochrome redirected blink refused large-machine stop
+      choose-machine downloads layout address manual size server)
   foreach(case ${web_cases})
     add_test(NAME web.${case}
       COMMAND ${VELDOR_NODE} ${CMAKE_CURRENT_LIST_DIR}/web/page_test.js ${case}

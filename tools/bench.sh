@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the benchmarks and VELDOR.COM optimised in build-bench/ and prints
 # the table: simulated status reads per second, whole simulated runs, the
-# size of VELDOR.COM and one run each under DOSBox and QEMU (left out with a
-# note when the tool is missing).
+# sizes of VELDOR.COM and of the web page, and one run each under DOSBox and
+# QEMU (left out with a note when the tool is missing).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/packages.sh
@@ -11,13 +11,14 @@ build=build-bench
 mkdir -p "$build"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release > "$build/configure.log"
 cmake --build "$build" -j"$(nproc)" --target veldor_bench > "$build/build.log"
-# The DOS program and the screen dump of the DOSBox runs: their figures are
-# left out when they do not build.
-for target in veldor_com veldor_screen_dump; do
+# The DOS program, the screen dump of the DOSBox runs and the web page:
+# their figures are left out when they do not build.
+for target in veldor_com veldor_screen_dump veldor_web; do
   cmake --build "$build" -j"$(nproc)" --target "$target" >> "$build/build.log" 2>&1 || true
 done
 python3 bench/bench_table.py --bench "$build/tests/veldor_bench" --source "$PWD" \
-  --work "$build/runs" --com "$build/dos/VELDOR.COM" --dump "$build/dos/test/VDUMP.COM"
+  --work "$build/runs" --com "$build/dos/VELDOR.COM" --dump "$build/dos/test/VDUMP.COM" \
+  --page "$build/web/page"
 # VELDOR.COM on the 8088 and the 286, estimated from QEMU's log of its
 # instructions, and beside the last build for the 80386 (made once, from its
 # commit, in $build/old-386/) on QEMU.
@@ -35,10 +36,11 @@ if command -v qemu-system-i386 > /dev/null && [ -f "$build/dos/VELDOR.COM" ]; th
 else
   echo "VELDOR.COM on the 8088 and the 286: left out (needs qemu-system-i386 and VELDOR.COM)"
 fi
-# The web page's first screen, when emscripten and chromium are there.
-if cmake --build "$build" -j"$(nproc)" --target veldor_web >> "$build/build.log" 2>&1 &&
+# The web page's first screen, its bytes on the wire and its long poll beside
+# veldor-sim's, when emscripten and chromium are there.
+if cmake --build "$build" -j"$(nproc)" --target veldor_web veldor-sim >> "$build/build.log" 2>&1 &&
    command -v chromium > /dev/null && [ -d tests/web/node_modules ]; then
-  node tests/web/first_screen_bench.js "$build/web/page" 5
+  node tests/web/first_screen_bench.js "$build/web/page" 5 "$build/host/veldor-sim"
 else
-  echo "The web page's first screen: left out (needs emscripten, chromium and npm ci --prefix tests/web)"
+  echo "The web page's figures: left out (needs emscripten, chromium and npm ci --prefix tests/web)"
 fi

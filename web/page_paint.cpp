@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "host/cell_look.h"
+#include "host/code_page_437.h"
 #include "host/screen_pixels.h"
 #include "web/page_font.h"
 
@@ -61,5 +62,15 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* page_palette() {
 
 EMSCRIPTEN_KEEPALIVE int page_width() { return kScreenPixelsWide; }
 EMSCRIPTEN_KEEPALIVE int page_height() { return kScreenPixelsHigh; }
+
+}  // extern "C"
+
+extern "C" {
+
+// The character of code page 437 that the byte `code` stands for, as a
+// Unicode code point: standard output in the PC's own characters.
+EMSCRIPTEN_KEEPALIVE int page_code_point(int code) {
+  return static_cast<int>(code_page_437_to_unicode(static_cast<uint8_t>(code)));
+}
 
 }  // extern "C"

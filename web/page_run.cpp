@@ -7,21 +7,28 @@
 #include <string>
 #include <vector>
 
+#include "host/errorlevel_meanings.h"
 #include "host/machine_file.h"
 #include "host/runner.h"
 #include "platform/command_tail.h"
-#include "web/errorlevel_meaning.h"
 
 namespace {
 
 constexpr int kRan = 0;
 constexpr int kNotRun = 1;
 constexpr int kNoErrorlevel = -1;
-constexpr char kStopped[] =
-    "veldor-sim: stopped by the Stop button (as by Ctrl-] in veldor-sim) before the program ended";
+// A poll this long is worth telling the page about: shorter ones are over
+// before the page could show it.
+constexpr uint64_t kLongPollReads = 1u << 20;
+
+// How a run ended, for the page to put in its own words.
+constexpr int kEndedByProgram = 0;
+constexpr int kEndedByStop = 1;
+constexpr int kEndedByViolation = 2;
 
 struct Ending {
-  std::string message;  // what veldor-sim says on standard error, "" for nothing
+  std::string message;  // why nothing ran, or the violation; "" for none
+  int how = kEndedByProgram;
   int errorlevel = kNoErrorlevel;
 };
 
@@ -38,6 +45,12 @@ EM_JS(void, page_show, (const uint8_t* page, int page_length, int mode, const ch
                     HEAPU8.slice(output, output + output_length));
 });
 
+// The page, told that the program polls the status at `port` of `drive`
+// (0 or 1), which gives the same byte `reads` more times (up to 2^53).
+EM_JS(void, page_long_poll, (int port, int drive, double reads), {
+  Module.longPoll(port, drive, reads);
+});
+
 // The next key code from the page, or -1 when the page stops the run.
 EM_ASYNC_JS(int, page_next_key, (), { return await Module.nextKey(); });
 
@@ -51,14 +64,23 @@ void show_when_changed() {
             output.data(), static_cast<int>(output.size()));
 }
 
+void tell_long_poll(uint16_t port, int drive, uint64_t reads_ahead) {
+  if (reads_ahead < kLongPollReads) return;
+  // The screen as it stands when the poll begins: the worker hands over
+  // nothing more until the poll is over.
+  show_when_changed();
+  page_long_poll(port, drive, static_cast<double>(reads_ahead));
+}
+
 void say_ending(const RunResult& result) {
   switch (result.ending) {
     case sim::Unwind::Violation:
-      ending.message = "veldor-sim: " + violation_message(result);
+      ending.how = kEndedByViolation;
+      ending.message = violation_message(result);
       return;
     case sim::Unwind::Interrupted:
     case sim::Unwind::KeysExhausted:  // the page's keys run out only when it stops the run
-      ending.message = kStopped;
+      ending.how = kEndedByStop;
       return;
     case sim::Unwind::None:
     case sim::Unwind::ProgramExit:
@@ -67,15 +89,26 @@ void say_ending(const RunResult& result) {
   }
 }
 
+// A PC whose primary master stays busy for a few million status reads, then
+// answers: the run through its poll makes the browser compile the poll's
+// code fully, which it does only for code that has run a while. A browser
+// does not switch a loop already running to the faster code, so without
+// this the first long poll of a page would run at the slower pace to its end.
+constexpr char kWarmUpMachine[] =
+    "[primary]\nbus = \"normal\"\n[primary.master]\ntype = \"disk\"\n"
+    "busy_reads = 8388608\n";
+constexpr char kWarmUpTail[] = "p1615";
+
 }  // namespace
 
 extern "C" {
 
-// Runs the program on the machine that `machine_text` describes (named
-// `machine_path` in its errors) with `tail`; kNotRun when the machine file
-// or the command line is refused, with veldor-sim's error in the message.
-EMSCRIPTEN_KEEPALIVE int page_run(const char* machine_text, const char* machine_path,
-                                  const char* tail) {
+// Runs the program on the machine that the `machine_length` bytes at
+// `machine_text` describe (named `machine_path` in its errors) with `tail`,
+// standard output to a file when `redirected`; kNotRun when the machine file
+// or the command line is refused, with the reason in the message.
+EMSCRIPTEN_KEEPALIVE int page_run(const char* machine_text, int machine_length,
+                                  const char* machine_path, const char* tail, int redirected) {
   ending = Ending();
   const std::string command_tail(tail);
   if (command_tail.size() > kCommandTailMax) {
@@ -86,15 +119,19 @@ EMSCRIPTEN_KEEPALIVE int page_run(const char* machine_text, const char* machine_
   }
   sim::MachineConfig machine;
   try {
-    machine = read_machine_text(machine_text, machine_path);
+    // Every byte, a NUL among them, as veldor-sim reads a file.
+    machine = read_machine_text(std::string(machine_text, static_cast<size_t>(machine_length)),
+                                machine_path);
   } catch (const MachineFileError& error) {
-    ending.message = std::string("veldor-sim: ") + error.what();
+    ending.message = error.what();
     return kNotRun;
   }
   pc = std::make_unique<sim::Pc>(machine);
+  if (redirected != 0) pc->redirect_output();
   page_shown.clear();
   output_shown = 0;
   pc->screen().on_change = show_when_changed;
+  pc->on_status_run = tell_long_poll;
   pc->key_source = [](uint8_t& code) {
     show_when_changed();
     const int key = page_next_key();
@@ -108,17 +145,26 @@ EMSCRIPTEN_KEEPALIVE int page_run(const char* machine_text, const char* machine_
   show_when_changed();
   const RunResult result = run_program_with_tail(*pc, command_tail);
   pc->screen().on_change = nullptr;
+  pc->on_status_run = nullptr;
   show_when_changed();
   say_ending(result);
   return kRan;
 }
 
+// A run of the program that nobody sees, through a poll of a few million
+// reads (kWarmUpMachine).
+EMSCRIPTEN_KEEPALIVE void page_warm_up() {
+  sim::Pc warm(read_machine_text(kWarmUpMachine, "warm-up.toml"));
+  warm.key_source = [](uint8_t&) { return false; };
+  run_program_with_tail(warm, kWarmUpTail);
+}
+
 EMSCRIPTEN_KEEPALIVE const char* page_message() { return ending.message.c_str(); }
-// What the page says when it ends a worker that did not stop in time.
-EMSCRIPTEN_KEEPALIVE const char* page_stopped_message() { return kStopped; }
+EMSCRIPTEN_KEEPALIVE int page_ending() { return ending.how; }
 EMSCRIPTEN_KEEPALIVE int page_errorlevel() { return ending.errorlevel; }
 EMSCRIPTEN_KEEPALIVE const char* page_errorlevel_meaning() {
-  return ending.errorlevel == kNoErrorlevel ? "" : errorlevel_meaning(ending.errorlevel);
+  const char* meaning = errorlevel_meaning(ending.errorlevel);
+  return meaning != nullptr ? meaning : "not one of the program's errorlevels";
 }
 
 }  // extern "C"

@@ -1,5 +1,6 @@
 // Standard input and output through DOS handles 0 and 1, and the program's end.
 #include "platform/dos/dos_start.h"
+#include "platform/dos_calls.h"
 #include "platform/dos/interrupt_call.h"
 #include "platform/platform.h"
 #include "platform/standard_output.h"
@@ -10,7 +11,6 @@ constexpr uint8_t kReadKeyNoEcho = 0x07;
 constexpr uint8_t kWriteHandle = 0x40;
 constexpr uint8_t kDeviceInformation = 0x44;
 constexpr uint8_t kGetInformation = 0x00;
-constexpr uint8_t kExit = 0x4C;
 constexpr uint16_t kStandardOutput = 1;
 
 }  // namespace
@@ -47,7 +47,7 @@ uint8_t console_read_key() {
 void program_exit(uint8_t status) {
   standard_output_close();
   Registers& r = interrupt_registers;
-  r.ax = register_pair(kExit, status);
+  r.ax = register_pair(kDosExit, status);
   call_dos_services();
   __builtin_unreachable();
 }

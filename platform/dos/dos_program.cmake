@@ -9,12 +9,16 @@
 #
 # PACKED: the file holds the program packed. The linked program (<stem>.elf,
 # its map <stem>.map) is flattened from its start-up on (<stem>.image), packed
-# by veldor_pack_program into <stem>.packed.S, and linked with the processor
-# check, the file's check of itself (self_check.S) and the unpacker of
-# unpack_program.S into the file (<stem>.file.elf, com_file.ld): processor
-# check, self-check, unpacker, their texts, the pieces, the check value. The
-# flat file then gets its mark, its size and its check value
+# by veldor_pack_program into <stem>.packed.S, and linked with the file's
+# check of itself (self_check.asm, nasm), the processor check and the
+# unpacker of unpack_program.S into the file (<stem>.file.elf, com_file.ld):
+# self-check, processor check, unpacker, their texts, the pieces, the check
+# value. The flat file then gets its mark, its size and its check value
 # (tools/build/check_value.py).
+#
+# The assembly takes the DOS call numbers and the errorlevels from the C++
+# headers that hold them, written for each assembler into
+# <build>/dos/generated/ when CMake runs (assembly_constants.cmake).
 
 include(${PROJECT_SOURCE_DIR}/cmake/real_mode_flags.cmake)
 
@@ -27,6 +31,23 @@ else()
 endif()
 find_program(VELDOR_DOS_OBJCOPY NAMES objcopy REQUIRED)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
+find_program(VELDOR_NASM nasm REQUIRED)
+
+set(VELDOR_DOS_GENERATED_DIR ${CMAKE_BINARY_DIR}/dos/generated CACHE INTERNAL "")
+set(constant_headers ${PROJECT_SOURCE_DIR}/run/exit_status.h ${PROJECT_SOURCE_DIR}/platform/dos_calls.h)
+foreach(dialect_file nasm:dos_constants.inc gas:dos_constants.s)
+  string(REPLACE ":" ";" dialect_file ${dialect_file})
+  list(GET dialect_file 0 dialect)
+  list(GET dialect_file 1 file)
+  execute_process(COMMAND ${CMAKE_COMMAND} "-DHEADERS=${constant_headers}"
+                          -DOUTPUT=${VELDOR_DOS_GENERATED_DIR}/${file} -DDIALECT=${dialect}
+                          -P ${CMAKE_CURRENT_LIST_DIR}/assembly_constants.cmake
+                  COMMAND_ERROR_IS_FATAL ANY)
+endforeach()
+set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${constant_headers} ${CMAKE_CURRENT_LIST_DIR}/assembly_constants.cmake)
+# For GNU as through the preprocessor, and for nasm.
+set(VELDOR_DOS_ASSEMBLY_INCLUDE -I${VELDOR_DOS_GENERATED_DIR} CACHE INTERNAL "")
 
 function(veldor_add_dos_program target)
   cmake_parse_arguments(PARSE_ARGV 1 DOS "PACKED" "OUTPUT;MAX_SIZE" "SOURCES")
@@ -36,7 +57,7 @@ function(veldor_add_dos_program target)
   # it wins) weighs bytes over speed everywhere; the run's time goes to the
   # drives and the BIOS, not to this code. Small functions stay calls: in
   # real mode an inlined copy is larger than the 6-byte call it replaces.
-  set(common_flags ${VELDOR_REAL_MODE_ASM_FLAGS})
+  set(common_flags ${VELDOR_REAL_MODE_ASM_FLAGS} ${VELDOR_DOS_ASSEMBLY_INCLUDE})
   set(cxx_flags ${VELDOR_REAL_MODE_CXX_FLAGS} -Oz -fno-inline-small-functions -flto)
 
   set(object_dir ${CMAKE_CURRENT_BINARY_DIR}/${target}.objects)
@@ -91,7 +112,7 @@ function(veldor_add_dos_program target)
     set(packed_object ${object_dir}/packed_program.o)
     set(unpacker_source ${platform_dir}/unpack_program.S)
     set(unpacker_object ${object_dir}/unpack_program.o)
-    set(self_check_source ${platform_dir}/self_check.S)
+    set(self_check_source ${platform_dir}/self_check.asm)
     set(self_check_object ${object_dir}/self_check.o)
     set(check_value_tool ${PROJECT_SOURCE_DIR}/tools/build/check_value.py)
     set(check_object ${object_dir}/platform_dos_processor_check.S.o)
@@ -110,16 +131,19 @@ function(veldor_add_dos_program target)
       COMMAND veldor_pack_program ${image} ${packed_source}
       COMMAND ${VELDOR_DOS_CXX} ${common_flags} -c ${packed_source} -o ${packed_object}
       COMMAND ${VELDOR_DOS_CXX} ${common_flags} -c ${unpacker_source} -o ${unpacker_object}
-      COMMAND ${VELDOR_DOS_CXX} ${common_flags} -c ${self_check_source} -o ${self_check_object}
+      COMMAND ${VELDOR_NASM} -f elf32 -w-gnu-elf-extensions -I ${PROJECT_SOURCE_DIR}/
+              -I ${VELDOR_DOS_GENERATED_DIR}/ -o ${self_check_object} ${self_check_source}
       COMMAND ${VELDOR_DOS_CXX} -m16 -nostdlib -static -no-pie
               -Wl,--no-warn-rwx-segments,--build-id=none -T ${file_script}
-              -o ${file_elf} ${check_object} ${self_check_object} ${unpacker_object}
+              -o ${file_elf} ${self_check_object} ${check_object} ${unpacker_object}
               ${packed_object}
       COMMAND ${VELDOR_DOS_OBJCOPY} -O binary ${file_elf} ${DOS_OUTPUT}
       COMMAND ${Python3_EXECUTABLE} ${check_value_tool} --program ${DOS_OUTPUT}
       ${check_size}
       DEPENDS ${image} ${check_object} ${unpacker_source} ${self_check_source}
-              ${PROJECT_SOURCE_DIR}/platform/damaged_message.h ${check_value_tool}
+              ${platform_dir}/crc32.inc ${platform_dir}/program_head.inc
+              ${PROJECT_SOURCE_DIR}/platform/damaged_message.inc
+              ${VELDOR_DOS_GENERATED_DIR}/dos_constants.inc ${check_value_tool}
               ${file_script} veldor_pack_program ${platform_dir}/check_size.cmake
       COMMENT "Packing ${DOS_OUTPUT}"
       VERBATIM)

@@ -1,5 +1,6 @@
-// The very first instructions of VELDOR.COM. The compiled code needs an 80386,
-// so before any of it runs this tells an 8086/8088 or an 80286 from a 386 or
+// The first instructions of the program, behind only the file's check of
+// itself (self_check.asm). The compiled code needs an 80386, so before any of
+// it runs this tells an 8086/8088 or an 80286 from a 386 or
 // later by what FLAGS bits 12-15 read back after POPF:
 //   8086/8088  always set, whatever was popped
 //   80286      always clear in real mode
@@ -16,6 +17,7 @@
 // not_an_8086, and only SMSW of the 286 after it: the assembler refuses
 // anything newer.
 #include "platform/processor_message.h"
+#include "dos_constants.s"         // written by the build (dos_program.cmake)
 
         .code16
         .arch   i8086
@@ -23,20 +25,10 @@
 kFlagsTopMask = 0xF0         // bits 12-15 of FLAGS, in the high byte
 kFlagsIoplNt = 0x70          // bits 12-14: what only a 386 keeps
 kProtectionEnable = 0x01     // bit 0 of the machine status word
-kDosPrintString = 0x09       // INT 21h: print DS:DX up to '$'
-kDosExitOldProcessor = 0x4C04  // INT 21h function 4Ch, errorlevel 4
-kProgramMarkBytes = 8        // "VELDOR" and a word
 
         .section .text.processor_check, "ax"
         .globl  _start
 _start:
-        // Over the room where the build writes the mark "VELDOR" and the
-        // file's size (tools/build/check_value.py), by which the boot floppy's
-        // start-up knows its program.
-        jmp     check_processor
-        .space  kProgramMarkBytes
-        .globl  check_processor
-check_processor:
         pushf                       // the flags as found, put back below
         pushf
         popw    %ax
@@ -62,10 +54,10 @@ not_an_8086:
 old_processor:
         movw    $old_processor_message, %dx
         movb    $kDosPrintString, %ah
-        int     $0x21
-        movw    $kDosExitOldProcessor, %ax
-        int     $0x21
-        // The file's check (self_check.S) follows directly, or in a program
+        int     $kDosInterrupt
+        movw    $(kDosExit << 8 | kExitOldProcessor), %ax
+        int     $kDosInterrupt
+        // The unpacker (unpack_program.S) follows directly, or in a program
         // linked whole the start-up (start.S): the linker scripts place them.
         .globl  processor_check_passed
 processor_check_passed:

@@ -1,9 +1,9 @@
-// The third code of VELDOR.COM, straight after the processor check and the
-// file's check of itself (self_check.S): the program itself is in the file
-// packed (tools/build/pack_program.cpp, in the format of program_codes.h), and
-// this unpacks it to where it was linked, from the end of the processor
-// check on, and runs its start-up there (start.S), as though DOS had loaded
-// it whole.
+// The third code of VELDOR.COM, straight after the file's check of itself
+// (self_check.asm) and the processor check: the program itself is in the
+// file packed (tools/build/pack_program.cpp, in the format of program_codes.h),
+// and this unpacks it to where it was linked, unpacked_program_start
+// (com_file.ld), and runs its start-up there (start.S), as though DOS had
+// loaded it whole.
 //
 // The unpacked program is larger than the file and would overwrite the
 // pieces before they are read, so first the whole file moves up in memory by
@@ -39,7 +39,7 @@ in_the_copy:
         popw    %ds
         popw    %es
         movw    $packed_program, %si
-        movw    $processor_check_passed, %di
+        movw    $unpacked_program_start, %di
         movb    $0x80, %bl
 after_copy:
         call    next_bit
@@ -76,7 +76,7 @@ unpacked:
         pushw   %es
         popw    %ds
         pushw   %es
-        pushw   $processor_check_passed
+        pushw   $unpacked_program_start
         lretw
 
 // The next bit into CF; a new bit byte from DS:SI when BL has none left (the

@@ -56,7 +56,11 @@ void Pc::start_status_run(uint16_t port, uint8_t value, AtaChannel& channel) {
   status_run_.value = value;
   status_run_.taken = 0;
   status_run_.drive = drive;
-  status_run_.limit.store(drive->same_status_reads_ahead(), std::memory_order_relaxed);
+  const uint64_t reads_ahead = drive->same_status_reads_ahead();
+  if (on_status_run) {
+    on_status_run(port, channel.selected(), reads_ahead);
+  }
+  status_run_.limit.store(reads_ahead, std::memory_order_relaxed);
   // An interrupt that came just before the store above would be lost in it.
   std::atomic_signal_fence(std::memory_order_seq_cst);
   if (interrupted()) {

@@ -119,6 +119,10 @@ class Pc {
   void type_ahead(const std::string& codes);
   void type_during_poll(const std::string& codes);
   std::function<bool(uint8_t& code)> key_source;
+  // Told as a poll of a drive's status begins: the status port, the drive
+  // selected on that channel (0 or 1) and how many more reads the drive will
+  // answer with the same byte (the poll's short way, above).
+  std::function<void(uint16_t port, int drive, uint64_t same_reads_ahead)> on_status_run;
   uint8_t read_key();
   // Empties the BIOS keyboard buffer; keys still to come during a poll were
   // typed before this too, and go with it. The keys of type() and of the
@@ -173,7 +177,9 @@ class Pc {
     AtaDrive* drive = nullptr;
   };
 
-  uint8_t port_in_checked(uint16_t port);
+  // Kept out of line, so that an optimizer that sees both (the web page's
+  // link-time one) can still put the short way of port_in into the poll.
+  __attribute__((noinline)) uint8_t port_in_checked(uint16_t port);
   void start_status_run(uint16_t port, uint8_t value, AtaChannel& channel);
   void end_status_run() {
     if (status_run_.taken != 0) {

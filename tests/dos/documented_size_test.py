@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The sizes the documents give for VELDOR.COM and its parts are the built
-file's (the processor check, the unpacker, the packed program), the
+file's (the self-check, the processor check, the unpacker, the packed program), the
 program's it unpacks to, the build's limit and the toolchain that made them. A change to the
 program that makes it larger or smaller fails here with the figure to write,
 so that updating the documents is one edit."""
@@ -15,7 +15,7 @@ from processor_check_test import LOAD_ADDRESS, symbols
 
 sys.dont_write_bytecode = True     # nothing generated in the source tree
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools" / "build"))
-from check_value import CHECK_VALUE_BYTES  # noqa: E402
+from check_value import CHECK_VALUE_BYTES, PROGRAM_HEADER_END, PROGRAM_MARK_AT  # noqa: E402
 
 DOCUMENTS = ["README.md", "docs/*.md", "release/VELDOR.TXT.in"]
 
@@ -84,18 +84,22 @@ def figures(options) -> list:
         Figure("the build's limit", r"budget of ([\d,]+)", [options.max_size]),
         # The whole KiB the limit stays under: 7,168 bytes are 7 KiB.
         Figure("the build's limit", r"under (\d+) KiB", [-(-options.max_size // 1024)], "README.md"),
-        # The jump over the mark and the size is the file's first code.
-        Figure("the head of the file", r"the mark and the\s+size \((\d+) bytes\)",
-               [file_at["check_processor"] - file_at["_start"]], "docs/dos-build.md"),
-        # The processor check runs from behind the head to the self-check, and
-        # that on to the unpacker; each text is DOS's print string, up to and
-        # with its '$'.
-        Figure("the size of the processor check", r"processor check \((\d+) bytes of\s+code and (\d+) of text",
-               [file_at["processor_check_passed"] - file_at["check_processor"],
-                image.index(b"$", message) + 1 - message], "docs/dos-build.md"),
-        Figure("the size of the self-check", r"self-check \((\d+) bytes of\s+code and (\d+) of text",
-               [file_at["self_check_passed"] - file_at["self_check"],
+        # The self-check is the file's first code, its mark and size and its
+        # text behind it; the processor check runs from there to the unpacker.
+        # Each text is DOS's print string, up to and with its '$'.
+        Figure("the size of the self-check",
+               r"self-check \((\d+) bytes of\s+code, the (\d+)-byte mark and size and (\d+) of text",
+               [PROGRAM_MARK_AT, PROGRAM_HEADER_END - PROGRAM_MARK_AT,
                 image.index(b"$", damaged) + 1 - damaged], "docs/dos-build.md"),
+        # What the self-check cannot see, as the manual says it: damage to
+        # its instructions, a file cut short of its message.
+        Figure("the self-check's instructions", r"within the first ([\d,]+) bytes of VELDOR\.COM",
+               [PROGRAM_MARK_AT], "release/VELDOR.TXT.in"),
+        Figure("the self-check whole", r"a file cut to fewer than ([\d,]+) bytes",
+               [image.index(b"$", damaged) + 1], "release/VELDOR.TXT.in"),
+        Figure("the size of the processor check", r"processor check \((\d+) bytes of\s+code and (\d+) of text",
+               [file_at["processor_check_passed"] - file_at["_start"],
+                image.index(b"$", message) + 1 - message], "docs/dos-build.md"),
         Figure("the size of the unpacker", r"unpacker of (\d+) bytes",
                [file_at["unpack_program_end"] - file_at["unpack_program"]], "docs/dos-build.md"),
         # The pieces are the last bytes of the file but for its check value;

@@ -17,7 +17,6 @@ of the same road.
 """
 
 import argparse
-import json
 import os
 import re
 import shutil
@@ -30,9 +29,10 @@ from typing import Callable, List, Optional
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
 from errorlevels import (EXIT_ALL_PARKED, EXIT_INVALID_ARGUMENT, EXIT_NO_CONTROLLER,  # noqa: E402
                          EXIT_PROGRAM_DAMAGED)
-from screen_page import COLUMNS, PAGE_SIZE, ROWS, ScreenPage  # noqa: E402
+from screen_dump import ScreenDump  # noqa: E402
+from screen_page import COLUMNS, ROWS  # noqa: E402
+from veldor_sim import KEYS_RAN_OUT, simulate  # noqa: E402
 
-DUMP_SIZE = PAGE_SIZE + 4
 ENTER = b"\r"
 SPACE = b" "
 ESCAPE = "\x1b"
@@ -42,40 +42,6 @@ DOSBOX_SECONDS = 60
 # The lowest errorlevel that the batch does not tell apart: above the
 # program's highest.
 ERRORLEVEL_ABOVE_ALL = EXIT_PROGRAM_DAMAGED + 1
-
-
-@dataclass
-class Dump:
-    """One screen dump: the page, the cursor (column, row from 1) and its shape."""
-
-    cells: bytes
-    cursor: tuple
-    shape: tuple  # (start line, end line)
-
-    @staticmethod
-    def read(path: Path) -> "Dump":
-        data = path.read_bytes()
-        if len(data) != DUMP_SIZE:
-            raise ValueError(f"{path.name}: {len(data)} bytes, not {DUMP_SIZE}")
-        column, row, end_line, start_line = data[PAGE_SIZE:]
-        return Dump(data[:PAGE_SIZE], (column + 1, row + 1), (start_line, end_line))
-
-    @property
-    def page(self) -> ScreenPage:
-        return ScreenPage(self.cells)
-
-    def text(self, column: int, row: int, length: int) -> str:
-        return self.page.text_at(column, row, length)
-
-    def row_text(self, row: int) -> str:
-        return self.page.row_text(row)
-
-    def attribute(self, column: int, row: int) -> int:
-        return self.page.attribute(column, row)
-
-    def picture(self) -> str:
-        return "\n".join(f"{row:2}|{line}" for row, line in
-                         enumerate(self.page.picture().split("\n"), start=1))
 
 
 def screen_of(texts, attribute: int) -> bytes:
@@ -88,18 +54,13 @@ def screen_of(texts, attribute: int) -> bytes:
     return bytes(cells)
 
 
-def first_difference(actual: bytes, expected: bytes) -> str:
-    differences = ScreenPage(actual).differences(ScreenPage(expected), most=1)
-    return f"first difference at {differences[0]} expected" if differences else "same cells"
-
-
 @dataclass
 class Run:
     """What one DOSBox run left behind."""
 
-    start: Dump
-    keys: List[Dump]
-    final: Dump
+    start: ScreenDump
+    keys: List[ScreenDump]
+    final: ScreenDump
     errorlevel: int  # ERRORLEVEL_ABOVE_ALL stands for that or higher
     output: Optional[bytes]
     failures: List[str] = field(default_factory=list)
@@ -108,9 +69,9 @@ class Run:
         if not condition:
             self.failures.append(message)
 
-    def expect_screen(self, name: str, dump: Dump, expected: bytes) -> None:
+    def expect_screen(self, name: str, dump: ScreenDump, expected: bytes) -> None:
         self.expect(dump.cells == expected,
-                    f"{name}: {first_difference(dump.cells, expected)}\n{dump.picture()}")
+                    f"{name}: {dump.first_difference(expected)}\n{dump.picture()}")
 
 
 # What the program prints, where it must land.
@@ -175,7 +136,7 @@ def expect_waits_hidden(run: Run) -> None:
                    f"key wait {number}: cursor shape {dump.shape}, expected hidden")
 
 
-def expect_no_verdict(run: Run, dump: Dump) -> None:
+def expect_no_verdict(run: Run, dump: ScreenDump) -> None:
     run.expect(all(VERDICT not in dump.row_text(row) for row in range(1, ROWS + 1)),
                "the verdict is on the screen with no drive failed")
 
@@ -307,6 +268,20 @@ def damaged_program(run: Run, notice: str) -> None:
     run.expect(run.final.shape == run.start.shape, f"cursor shape {run.final.shape}, was {run.start.shape}")
 
 
+POLYNOMIAL_PATTERN = bytes([0x22, 0x04, 0x20])
+BURST_OF_32_BITS = bytes([0x01, 0xA5, 0x5A, 0x80])
+
+
+def xor_at(at: int, pattern: bytes) -> Callable[[bytes], bytes]:
+    return lambda program: program[:at] + bytes(a ^ b for a, b in zip(program[at:], pattern)) \
+        + program[at + len(pattern):]
+
+
+def behind_the_check(program: bytes) -> int:
+    """Where the file's check of itself ends: behind its line, the first '$'."""
+    return program.index(b"$") + 1
+
+
 def flip_a_bit(at: int) -> Callable[[bytes], bytes]:
     return lambda program: program[:at] + bytes([program[at] ^ 0x01]) + program[at + 1:]
 
@@ -359,6 +334,21 @@ CASES = {
                                       damage=flip_a_bit(3000)),
     "damaged_check_value": Case("p11024", b"", damaged_program, EXIT_PROGRAM_DAMAGED,
                                 damage=lambda program: flip_a_bit(len(program) - 1)(program)),
+    # The CRC-16's own polynomial over three bytes, which it took for no
+    # damage; bursts of 32 bits, in the processor check right behind the
+    # self-check and in the pieces; the file cut right behind its check's
+    # line, the shortest cut the check must see.
+    "damaged_polynomial_pattern_at_1539": Case("p11024", b"", damaged_program, EXIT_PROGRAM_DAMAGED,
+                                               damage=xor_at(1539, POLYNOMIAL_PATTERN)),
+    "damaged_polynomial_pattern_at_4595": Case("p11024", b"", damaged_program, EXIT_PROGRAM_DAMAGED,
+                                               damage=xor_at(4595, POLYNOMIAL_PATTERN)),
+    "damaged_burst_behind_the_check": Case("p11024", b"", damaged_program, EXIT_PROGRAM_DAMAGED,
+                                           damage=lambda program: xor_at(
+                                               behind_the_check(program), BURST_OF_32_BITS)(program)),
+    "damaged_burst_in_the_pieces": Case("p11024", b"", damaged_program, EXIT_PROGRAM_DAMAGED,
+                                        damage=xor_at(5000, BURST_OF_32_BITS)),
+    "damaged_cut_behind_the_check": Case("p11024", b"", damaged_program, EXIT_PROGRAM_DAMAGED,
+                                         damage=lambda program: program[:behind_the_check(program)]),
 }
 
 
@@ -434,16 +424,18 @@ def run_dosbox(arguments, case: Case) -> Run:
     for needed in ("START.DMP", "FINAL.DMP", "STATUS.TXT"):
         if needed not in files:
             raise RuntimeError(f"{needed} missing after the run; see {work / 'dosbox.log'}")
-    keys = [Dump.read(files[name]) for name in sorted(files) if re.fullmatch(r"KEY\d\d\.DMP", name)]
+    def dump(name):
+        return ScreenDump.from_vdump(files[name].read_bytes(), name)
+    keys = [dump(name) for name in sorted(files) if re.fullmatch(r"KEY\d\d\.DMP", name)]
     output = files["OUT.TXT"].read_bytes() if "OUT.TXT" in files else None
-    return Run(Dump.read(files["START.DMP"]), keys, Dump.read(files["FINAL.DMP"]),
-               errorlevel_noted(files["STATUS.TXT"]), output)
+    return Run(dump("START.DMP"), keys, dump("FINAL.DMP"), errorlevel_noted(files["STATUS.TXT"]),
+               output)
 
 
 MODE_OF_ADAPTER = {"svga_s3": 3, "hercules": 7}
 
 
-def write_machine(path: Path, case: Case, start: Dump) -> None:
+def write_machine(path: Path, case: Case, start: ScreenDump) -> None:
     """The simulated PC as DOSBox stood at the start: no IDE controllers."""
     path.write_text(
         "# DOSBox as VELDOR finds it: no IDE controllers.\n"
@@ -455,31 +447,6 @@ def write_machine(path: Path, case: Case, start: Dump) -> None:
         "rows = 25\n")
 
 
-SIM_KEYS_RAN_OUT = 75  # veldor-sim's status when the program waits for a key never given
-
-
-def key_escapes(keys: bytes) -> str:
-    """The keys as veldor-sim's --keys takes them: C escapes for all but plain ASCII."""
-    return "".join(chr(byte) if 0x20 <= byte < 0x7F and byte != ord("\\") else f"\\x{byte:02x}"
-                   for byte in keys)
-
-
-def simulate(arguments, case: Case, machine: Path, keys: bytes, name: str):
-    """Runs veldor-sim on the same road; gives its status, screen, state and output."""
-    work = Path(arguments.work).resolve()
-    screen, state, output = (work / f"sim-{name}.{kind}" for kind in ("bin", "json", "out"))
-    command = [arguments.sim, "--machine", str(machine), "--keys", key_escapes(keys),
-               "--tail", case.tail, "--dump-screen", str(screen), "--dump-state", str(state)]
-    if case.redirect:
-        command += ["--redirect", str(output)]
-    completed = subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                               timeout=60)
-    if not (screen.exists() and state.exists()):
-        raise RuntimeError(f"veldor-sim left no dumps: {completed.stderr.decode(errors='replace')}")
-    return (completed.returncode, screen.read_bytes(), json.loads(state.read_text()),
-            output.read_bytes() if output.exists() else None)
-
-
 def compare_with_simulation(arguments, case: Case, run: Run) -> None:
     """Every key wait and the end: DOSBox's screen, cursor and shape against the simulated PC's.
 
@@ -487,24 +454,26 @@ def compare_with_simulation(arguments, case: Case, run: Run) -> None:
     before it, and leaves its screen as it stands."""
     machine = Path(arguments.work).resolve() / "machine.toml"
     write_machine(machine, case, run.start)
-    waits = [(f"key wait {number}", dump, case.keys[:number - 1], SIM_KEYS_RAN_OUT)
+    waits = [(f"key wait {number}", dump, case.keys[:number - 1], KEYS_RAN_OUT)
              for number, dump in enumerate(run.keys, 1)]
     end = ("end", run.final, case.keys, case.errorlevel)
+    work = Path(arguments.work).resolve()
     for name, dump, keys, expected_status in waits + [end]:
-        status, screen, state, output = simulate(arguments, case, machine, keys,
-                                                 name.replace(" ", "-"))
-        run.expect(status == expected_status,
-                   f"{name}: veldor-sim ended with {status}, expected {expected_status}")
-        run.expect(dump.cells == screen,
+        simulated = simulate(arguments.sim, machine, case.tail, keys, work,
+                             "sim-" + name.replace(" ", "-"), redirect=case.redirect)
+        run.expect(simulated.status == expected_status,
+                   f"{name}: veldor-sim ended with {simulated.status}, expected {expected_status}")
+        run.expect(dump.cells == simulated.screen,
                    f"{name}: DOSBox's screen differs from the simulated PC's: "
-                   f"{first_difference(dump.cells, screen)}\n{dump.picture()}")
-        simulated = (tuple(state["cursor"]), tuple(state["cursor_shape"]))
-        run.expect((dump.cursor, dump.shape) == simulated,
+                   f"{dump.first_difference(simulated.screen)}\n{dump.picture()}")
+        on_sim = simulated.dump
+        run.expect((dump.cursor, dump.shape) == (on_sim.cursor, on_sim.shape),
                    f"{name}: cursor {dump.cursor} shape {dump.shape} in DOSBox, "
-                   f"{simulated[0]} shape {simulated[1]} on the simulated PC")
+                   f"{on_sim.cursor} shape {on_sim.shape} on the simulated PC")
         if case.redirect and name == "end":
-            run.expect(output == run.output,
-                       f"standard output {run.output!r} in DOSBox, {output!r} on the simulated PC")
+            run.expect(simulated.output == run.output,
+                       f"standard output {run.output!r} in DOSBox, {simulated.output!r} "
+                       "on the simulated PC")
 
 
 def main() -> int:

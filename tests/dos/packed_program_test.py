@@ -35,8 +35,8 @@ def main() -> int:
     program_at = symbols(arguments.elf)
     file_at = symbols(arguments.file_elf)
     start = program_at["start_on_386"]
-    if file_at["processor_check_passed"] != start:
-        failures.append(f"the file's check ends at {file_at['processor_check_passed']:#x}, "
+    if file_at["unpacked_program_start"] != start:
+        failures.append(f"the file unpacks to {file_at['unpacked_program_start']:#x}, "
                         f"the program's start-up is at {start:#x}")
     program = linked_program(arguments.objcopy, arguments.elf)[start - LOAD_ADDRESS:]
     if file_at["unpacked_program_size"] != len(program):

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""The first code of VELDOR.COM runs on any x86: it is the processor check,
-in 8086 instructions only until an 8086 is ruled out, then SMSW of the 286
-and nothing newer, and its message is the program's own line.
+"""The first code of VELDOR.COM runs on any x86: the file's check of itself,
+in 8086 instructions only, then the processor check, in 8086 instructions
+only until an 8086 is ruled out, then SMSW of the 286 and nothing newer, and
+its message is the program's own line.
 
     processor_check_test.py --com VELDOR.COM --elf VELDOR.file.elf --source DIR --cxx G++
 """
@@ -13,6 +14,10 @@ import sys
 import tempfile
 from pathlib import Path
 
+sys.dont_write_bytecode = True     # nothing generated in the source tree
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools" / "build"))
+import check_value  # noqa: E402
+
 LOAD_ADDRESS = 0x100
 # First bytes of instructions an 8086/8088 does not have: the 386's operand
 # and address size prefixes and segment registers FS and GS, the two-byte
@@ -23,8 +28,6 @@ NEWER_FIRST_BYTES = set(range(0x60, 0x70)) | {0x0F, 0xC0, 0xC1, 0xC8, 0xC9}
 PREFIXES_386 = {0x64, 0x65, 0x66, 0x67}
 SMSW_AX = bytes([0x0F, 0x01, 0xE0])
 JE_SHORT = 0x74
-JMP_SHORT = bytes([0xEB])
-JMP_SHORT_BYTES = 2
 MOV_DX_IMMEDIATE = 0xBA
 EXIT_WITH_LEVEL_4 = bytes([0xB8, 0x04, 0x4C, 0xCD, 0x21])  # mov ax, 4C04h; int 21h
 
@@ -80,20 +83,18 @@ def main() -> int:
     table = symbols(arguments.elf)
     start, passed = table.get("_start"), table.get("processor_check_passed")
     ruled_out = table.get("not_an_8086")
-    if start != LOAD_ADDRESS or passed is None or ruled_out is None or \
-            not start < ruled_out < passed:
-        print(f"FAIL: _start at {start}, not_an_8086 at {ruled_out}, "
-              f"processor_check_passed at {passed}")
+    if table.get("self_check") != LOAD_ADDRESS or table.get("self_check_passed") != start or \
+            passed is None or ruled_out is None or not LOAD_ADDRESS < start < ruled_out < passed:
+        print(f"FAIL: self_check at {table.get('self_check')}, _start at {start}, "
+              f"not_an_8086 at {ruled_out}, processor_check_passed at {passed}")
         return 1
-    # The file's first code jumps over the mark and the size to the check.
-    head = instructions(arguments.com, LOAD_ADDRESS, LOAD_ADDRESS + JMP_SHORT_BYTES)
-    checked = table.get("check_processor")
-    if (not head or head[0][0] != LOAD_ADDRESS or head[0][1][:1] != JMP_SHORT or checked is None
-            or LOAD_ADDRESS + JMP_SHORT_BYTES + head[0][1][1] != checked):
-        failures.append(f"the first bytes of the file are {head} and jump nowhere near "
-                        f"check_processor ({checked})")
-        checked = LOAD_ADDRESS + JMP_SHORT_BYTES
-    code = head + instructions(arguments.com, checked, passed)
+    # The file's check of itself, up to its mark, is 8086 code throughout.
+    for address, encoding, text in instructions(arguments.com, LOAD_ADDRESS,
+                                                LOAD_ADDRESS + check_value.PROGRAM_MARK_AT):
+        if encoding[0] in NEWER_FIRST_BYTES | PREFIXES_386:
+            failures.append(f"{address:#06x}: {encoding.hex(' ')} ({text}) of the file's check "
+                            "is not 8086 code")
+    code = instructions(arguments.com, start, passed)
     before = [entry for entry in code if entry[0] < ruled_out]
     for address, encoding, text in before:
         if encoding[0] in NEWER_FIRST_BYTES:

@@ -12,6 +12,7 @@
 const childProcess = require("child_process");
 const fs = require("fs");
 const path = require("path");
+const { exitUnlessInstalled } = require("../support/npm_packages");
 
 const kCrashRetries = 2;
 
@@ -23,9 +24,6 @@ let emulatorsModule = null;
 
 function loadEmulators() {
   if (emulatorsModule === null) {
-    if (!fs.existsSync(path.join(PACKAGE_DIST, "emulators.js"))) {
-      throw new Error(`the emulators package is not installed: npm ci --prefix ${__dirname}`);
-    }
     // The bundle registers itself as a global and exports nothing.
     require(path.join(PACKAGE_DIST, "emulators.js"));
     emulatorsModule = globalThis.emulators;
@@ -130,6 +128,11 @@ function runInChild(request) {
   });
 }
 
+// Every entry of the bench checks this before a run reads its files.
+function exitUnlessEmulatorsInstalled() {
+  exitUnlessInstalled(__dirname, "emulators");
+}
+
 async function runDosboxX(request) {
   for (let attempt = 0; ; ++attempt) {
     const answer = await runInChild(request);
@@ -165,4 +168,4 @@ function packageVersion() {
   return fs.existsSync(manifest) ? JSON.parse(fs.readFileSync(manifest, "utf8")).version : "none";
 }
 
-module.exports = { runDosboxX, packageVersion, loadEmulators, sleep };
+module.exports = { runDosboxX, packageVersion, loadEmulators, sleep, exitUnlessEmulatorsInstalled };

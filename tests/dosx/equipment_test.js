@@ -28,7 +28,7 @@
 
 const fs = require("fs");
 const path = require("path");
-const { runDosboxX, packageVersion } = require("./dosbox_x");
+const { runDosboxX, packageVersion, exitUnlessEmulatorsInstalled } = require("./dosbox_x");
 const { dosboxConf, diskImages, batchFile, IDE_POSITIONS } = require("./configuration");
 const { parseOptions } = require("./options");
 
@@ -181,6 +181,7 @@ async function main() {
     throw new Error(`no set-up "${options.positional}"; set-ups: ` +
                     `${[...Object.keys(SETUPS), ...Object.keys(DOS_SETUPS)].join(" ")}`);
   }
+  exitUnlessEmulatorsInstalled();
   fs.rmSync(options.work, { recursive: true, force: true });
   fs.mkdirSync(options.work, { recursive: true });
   const { failures, report, seconds, count } =

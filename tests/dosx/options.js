@@ -1,13 +1,16 @@
 "use strict";
-// The command lines of the bench: --list, or every one of the named
-// "--name value" options and one positional word (the case or the set-up).
+// The command lines of the bench: --list; --describe and a case; or every
+// one of the named "--name value" options and one positional word (the case
+// or the set-up).
 
 function parseOptions(argv, required) {
-  const options = { list: false, positional: null };
+  const options = { list: false, describe: false, positional: null };
   for (let index = 0; index < argv.length; index++) {
     const word = argv[index];
     if (word === "--list") {
       options.list = true;
+    } else if (word === "--describe") {
+      options.describe = true;
     } else if (word.startsWith("--")) {
       const name = word.slice(2);
       if (!required.includes(name) || index + 1 >= argv.length) {
@@ -20,7 +23,10 @@ function parseOptions(argv, required) {
       throw new Error(`one case at a time: ${word}`);
     }
   }
-  if (!options.list) {
+  if (options.describe && options.positional === null) {
+    throw new Error("--describe needs a case");
+  }
+  if (!options.list && !options.describe) {
     const missing = required.filter((name) => !options[name]);
     if (missing.length || options.positional === null) {
       throw new Error(`needed: ${required.map((name) => "--" + name).join(" ")} and a name`);

@@ -39,8 +39,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import emu  # noqa: E402
 import scenarios  # noqa: E402
 import check_value  # noqa: E402  (tools/build/, on emu's path)
-from errorlevels import (EXIT_ALL_PARKED, EXIT_INVALID_ARGUMENT, EXIT_NO_CONTROLLER,  # noqa: E402
-                         EXIT_NOT_ALL_PARKED, EXIT_OLD_PROCESSOR)
+from boot_ending import ENDING_LINES, with_ending_line  # noqa: E402
+from veldor_sim import simulate  # noqa: E402
+from errorlevels import EXIT_ALL_PARKED, EXIT_INVALID_ARGUMENT, EXIT_NOT_ALL_PARKED  # noqa: E402
 
 SKIPPED = 77
 SCREEN_BYTES = 4000
@@ -57,16 +58,6 @@ FDC_COMMAND_BYTES = {0x02: 9, 0x03: 3, 0x04: 2, 0x05: 9, 0x06: 9, 0x07: 2, 0x08:
                      0x13: 4, 0x14: 1, 0x16: 9, 0x18: 1, 0x19: 9, 0x1D: 9}
 FDC_READ_DATA = 0x06
 
-# The lines the start-up writes under the program's screen, by errorlevel.
-ENDING_LINES = {
-    EXIT_ALL_PARKED: "All drives are parked. Switch the PC off now.",
-    EXIT_NOT_ALL_PARKED: ("Not every drive was parked. You may switch the PC off.\r\n"
-                          "To see which, boot again and read the screen before pressing ENTER,\r\n"
-                          "or put /I in VELDOR.ARG."),
-    EXIT_INVALID_ARGUMENT: "VELDOR.ARG holds an invalid argument. Nothing was parked.",
-    EXIT_NO_CONTROLLER: "No IDE controller was found. Nothing was parked.",
-    EXIT_OLD_PROCESSOR: "This processor is too old for VELDOR. Nothing was parked.",
-}
 NO_PROGRAM = "VELDOR.COM is not on this floppy. Nothing was parked."
 PROGRAM_TOO_LARGE = "VELDOR.COM is too large to run. Nothing was parked."
 READ_ERROR = "VELDOR: the floppy cannot be read. Nothing was parked."
@@ -113,6 +104,7 @@ class BootCase:
     program_cluster: int = None  # VELDOR.COM moved to lie from this cluster on
     stack_in_load_area: bool = False  # the boot sector entered by preboot.asm's
     keys_while_starting: bool = False  # ENTER pressed while the PC starts, before the program runs
+    boot_sector_part: int = None  # the part of the boot sector's damage table the case boots
 
 
 CASES = [
@@ -250,6 +242,31 @@ def patch(floppy, offset, data):
         f.write(data)
 
 
+POLYNOMIAL_PATTERN = bytes([0x22, 0x04, 0x20])
+BURST_OF_32_BITS = bytes([0x01, 0x5A, 0xA5, 0x80])
+
+
+def xored(data, at, pattern):
+    return data[:at] + bytes(a ^ b for a, b in zip(data[at:at + len(pattern)], pattern)) \
+        + data[at + len(pattern):]
+
+
+def xor_floppy(offset, pattern):
+    def damage(floppy, program):
+        with open(floppy, "rb") as f:
+            f.seek(offset)
+            found = f.read(len(pattern))
+        patch(floppy, offset, xored(found, 0, pattern))
+    return damage
+
+
+def rewrite_volume_fields(floppy, program):
+    """What other systems write into a boot sector: a maker's name (Windows
+    9x's), a serial number and a label (DOS's LABEL, mtools' mlabel)."""
+    patch(floppy, 3, b"ABCDEIHC")
+    mtools("mlabel", "-i", floppy, "-N", "12345678", "::PARKED")
+
+
 def zero_start_up_sector(floppy, program):
     patch(floppy, 512, bytes(512))
 
@@ -370,6 +387,17 @@ CASES += [
     damaged_floppy("program_cut_to_1", NOT_VELDOR, replace_program(lambda release: release[:1])),
     damaged_floppy("program_cut_to_5000", PROGRAM_DAMAGED, replace_program(lambda release: release[:5000])),
     damaged_floppy("program_cut_by_1", PROGRAM_DAMAGED, replace_program(lambda release: release[:-1])),
+    # The CRC-16's own polynomial spread over three bytes, which it took for
+    # no damage, in the start-up and in VELDOR.COM; a burst of 32 bits.
+    damaged_floppy("start_up_polynomial_pattern", FLOPPY_DAMAGED, xor_floppy(0x9F0, POLYNOMIAL_PATTERN)),
+    *[damaged_floppy(f"program_polynomial_pattern_at_{at}", PROGRAM_DAMAGED,
+                     replace_program(lambda release, at=at: xored(release, at, POLYNOMIAL_PATTERN)))
+      for at in (1539, 4595)],
+    damaged_floppy("program_burst_of_32_bits", PROGRAM_DAMAGED,
+                   replace_program(lambda release: xored(release, 4000, BURST_OF_32_BITS))),
+    # The boot code checks none of the fields other systems rewrite.
+    BootCase("qemu_boot_volume_fields_rewritten", "qemu-two-disks", TWO_DISKS, KEEP,
+             damage=rewrite_volume_fields),
     damaged_floppy("program_one_bit", PROGRAM_DAMAGED,
                    replace_program(lambda release: release[:3000] + bytes([release[3000] ^ 0x10])
                                    + release[3001:])),
@@ -382,7 +410,8 @@ CASES += [
                    replace_program(lambda release: b"\xb4\x09\xba\x0a\x01\xcd\x21\xcd\x20\x90"
                                    b"Hello$")),
     damaged_floppy("program_size_0", NOT_VELDOR, set_program_size(0)),
-    damaged_floppy("program_size_100", PROGRAM_DAMAGED, set_program_size(100)),
+    damaged_floppy("program_size_100", NOT_VELDOR, set_program_size(100)),
+    damaged_floppy("program_size_200", PROGRAM_DAMAGED, set_program_size(200)),
     damaged_floppy("program_first_sector_zeroed", NOT_VELDOR, zero_program_sector(0)),
     damaged_floppy("program_last_sector_zeroed", PROGRAM_DAMAGED, zero_program_sector(-1)),
     # Chains that loop or run into another file: read for as many sectors as
@@ -394,6 +423,60 @@ CASES += [
     damaged_floppy("chain_runs_into_the_manual", PROGRAM_DAMAGED,
                    set_fat_entry(b"VELDOR  COM", lambda layout: layout.first_cluster(b"VELDOR  TXT"))),
 ]
+
+
+# The boot sector damaged a byte at a time, every byte it checks: a bit of
+# each flipped (the bit by its offset; within the message a damaged floppy
+# prints, the low bit, which keeps its characters printable). Each damage
+# must end in that message, its own damage and all, and no IDE command. What
+# the boot code cannot check is left out: the jump at its start, the
+# instructions up to its check's verdict, and the code that makes and tells
+# the verdict, from floppy_damaged to the end of the CRC's routines (from the
+# boot code's map of symbols); the fields of the parameter block no code
+# reads, and the signature, which the BIOS reads. The table is cut into parts by the
+# offset, so that they run side by side.
+BOOT_SECTOR_PARTS = 8
+BOOT_SECTOR_WAIT_SECONDS = 20   # a boot to the message takes well under one
+PARAMETERS_COMPARED = range(11, 28)
+BOOT_CODE_END = 510             # the signature follows
+
+
+def boot_symbols(image):
+    """The boot code's map of symbols (nasm's), beside the floppy: name to
+    offset in the boot sector."""
+    path = os.path.join(os.path.dirname(os.path.abspath(image)), "boot", "veldor_boot.map")
+    symbols = {}
+    with open(path) as f:
+        for line in f:
+            fields = line.split()
+            if len(fields) == 3 and all(c in "0123456789ABCDEF" for c in fields[0] + fields[1]):
+                symbols[fields[2]] = int(fields[1], 16) - 0x7C00
+    return symbols
+
+
+def checked_offsets(symbols):
+    """The offsets of the boot sector whose damage the boot code must see."""
+    unseen = set(range(symbols["boot_code"], symbols["boot_code.checked"])) | \
+        set(range(symbols["floppy_damaged"], symbols["crc32_end"]))
+    return sorted(set(PARAMETERS_COMPARED) | set(range(symbols["boot_code"], BOOT_CODE_END)) - unseen)
+
+
+def boot_sector_damage(offset, sector, symbols):
+    """(the damage as an XOR mask, the message the boot code must print)."""
+    line_end = 2                # the message starts on a line of its own
+    text_at = symbols["message_floppy_damaged"] + line_end
+    text = sector[text_at:sector.index(0, text_at)]
+    mask = 1 << (offset % 8)
+    if text_at - line_end <= offset <= text_at + len(text):
+        mask = 0x01
+    if text_at <= offset <= text_at + len(text):
+        text = bytes(sector[text_at:offset]) + bytes([sector[offset] ^ mask]) + \
+            bytes(sector[offset + 1:]).split(b"\0")[0]
+    return mask, text.decode("cp437")
+
+
+CASES += [BootCase(f"qemu_boot_damaged_boot_sector_part_{part}", "qemu-four-disks", FOUR_DISKS, KEEP,
+                   boot_sector_part=part) for part in range(BOOT_SECTOR_PARTS)]
 
 
 class Qemu:
@@ -458,9 +541,9 @@ class Qemu:
         with open(path, "rb") as f:
             return f.read()
 
-    def wait_for_screen(self, wanted):
+    def wait_for_screen(self, wanted, seconds=WAIT_SECONDS):
         """Reads the screen until wanted(screen) holds; the last one read."""
-        deadline = time.monotonic() + WAIT_SECONDS
+        deadline = time.monotonic() + seconds
         while True:
             screen = self.screen()
             if wanted(screen) or time.monotonic() > deadline:
@@ -560,12 +643,12 @@ def bochs_screen_at_halt(floppy, drives, workdir):
 
 def check_bochs_run(check, case, floppy, args, workdir):
     machine = os.path.join(args.machines, case.machine + ".toml")
-    final = scenarios.run_simulated(args.veldor_sim, machine, case, b"", workdir, "simulated")
+    final = simulate(args.veldor_sim, machine, case.tail, b"", workdir, "simulated")
     check.expect(final.state["ending"] in ("returned", "program-exit"),
                  f"the simulated run ended with {final.state['ending']}: a Bochs case cannot type keys")
     shown = bochs_screen_at_halt(floppy, [emu.Drive.parse(d) for d in case.drives], workdir)
     check.same_screen("the screen at the halt, with the line below it",
-                      with_ending_line(final.screen, ENDING_LINES.get(final.status, "")), shown)
+                      with_ending_line(final.screen, ENDING_LINES.get(final.status, ""))[0], shown)
 
 
 def mtools(*command):
@@ -665,29 +748,6 @@ def row_text(screen, row):
     return scenarios.row_text(screen, row)
 
 
-def with_ending_line(screen, text):
-    """The screen with the text written, as the teletype writes it (characters
-    only, attributes kept), a line (up to a CR LF) to a row from the first
-    column of the first row below the last one that holds a character or a
-    background colour. A line that would go below the last row moves the
-    screen up by one row first, the freed row blank in the attribute that the
-    last row has in its first column."""
-    rows = [bytearray(screen[row * 160:(row + 1) * 160]) for row in range(25)]
-    def blank(row):
-        return all(row[c] in (0x20, 0) and row[c + 1] & 0x70 == 0 for c in range(0, 160, 2))
-    below = 25
-    while below and blank(rows[below - 1]):
-        below -= 1
-    for line in text.split("\r\n"):
-        if below == 25:
-            rows = rows[1:] + [bytearray(b" " + bytes([rows[24][1]])) * 80]
-            below = 24
-        for column, character in enumerate(line.encode("latin-1")):
-            rows[below][column * 2] = character
-        below += 1
-    return b"".join(bytes(row) for row in rows)
-
-
 def check_shown(check, qemu, shows, keys=None):
     """Each (row, text) on the screen; a row of None: on any row. The keys
     are typed once the first shows."""
@@ -720,7 +780,7 @@ def check_fault(check, case, qemu):
 
 def check_program_run(check, case, qemu, args, workdir):
     machine = os.path.join(args.machines, case.machine + ".toml")
-    waiting = scenarios.run_simulated(args.veldor_sim, machine, case, b"", workdir, "simulated-key-wait")
+    waiting = simulate(args.veldor_sim, machine, case.tail, b"", workdir, "simulated-key-wait")
     key_wait = waiting.state["ending"] == "keys-exhausted"
     if key_wait:
         shown = qemu.wait_for_screen(lambda s: s == waiting.screen)
@@ -729,15 +789,15 @@ def check_program_run(check, case, qemu, args, workdir):
             found = scenarios.text_at(shown, column, row, len(text))
             check.expect(found == text, f"({column}, {row}) shows {found!r}, expected {text!r}")
         qemu.press_enter()
-    final = scenarios.run_simulated(args.veldor_sim, machine, case, scenarios.ENTER if key_wait else b"",
-                                    workdir, "simulated")
+    final = simulate(args.veldor_sim, machine, case.tail, scenarios.ENTER if key_wait else b"",
+                     workdir, "simulated")
     check.expect(final.status in ENDING_LINES, f"veldor-sim ended with {final.status}")
     check.expect(case.status in (None, final.status),
                  f"veldor-sim ended with {final.status}, the case is about {case.status}")
     line = ENDING_LINES.get(final.status, "")
     if not case.parks and final.status in (EXIT_ALL_PARKED, EXIT_NOT_ALL_PARKED):
         line = NOTHING_ASKED
-    expected = with_ending_line(final.screen, line)
+    expected, _ = with_ending_line(final.screen, line)
     shown = qemu.wait_for_screen(lambda s: s == expected)
     check.same_screen("the screen at the end, with the line below it", expected, shown)
     accesses = qemu.disk_accesses()
@@ -780,9 +840,40 @@ def press_enter_while_starting(qemu):
         qemu.press_enter()
 
 
+def check_boot_sector_damage(check, case, args, workdir):
+    """Boots each damage of the case's part of the boot sector's table."""
+    symbols = boot_symbols(args.image)
+    with open(args.image, "rb") as f:
+        sector = f.read(512)
+    offsets = [at for at in checked_offsets(symbols) if at % BOOT_SECTOR_PARTS == case.boot_sector_part]
+    for offset in offsets:
+        mask, message = boot_sector_damage(offset, sector, symbols)
+        floppy = os.path.join(workdir, "floppy.img")
+        shutil.copyfile(args.image, floppy)
+        patch(floppy, offset, bytes([sector[offset] ^ mask]))
+        qemu = Qemu(floppy, [emu.Drive.parse(d) for d in case.drives], workdir)
+        try:
+            shown = qemu.wait_for_screen(
+                lambda screen: any(message in row_text(screen, row) for row in range(25)),
+                BOOT_SECTOR_WAIT_SECONDS)
+            check.expect(any(message in row_text(shown, row) for row in range(25)),
+                         f"byte {offset} XOR {mask:02X}h: no row shows {message!r}: "
+                         f"{emu.screen_text(shown).strip()!r}")
+            commands = qemu.ide_commands(after_floppy=True)
+            check.expect(not commands, f"byte {offset} XOR {mask:02X}h: IDE commands "
+                         f"{[hex(c) for c in commands]} after the floppy was read")
+        finally:
+            qemu.stop()
+    print(f"     {case.name}: {len(offsets)} damaged boot sectors, bytes {offsets[0]} to {offsets[-1]}")
+
+
 def check_case(case, args):
     workdir = os.path.abspath(os.path.join(args.workdir, case.name))
     os.makedirs(workdir, exist_ok=True)
+    if case.boot_sector_part is not None:
+        check = scenarios.Check(case)
+        check_boot_sector_damage(check, case, args, workdir)
+        return check.failures
     floppy = make_floppy(case, args.image, workdir)
     check = scenarios.Check(case)
     if case.emulator == "bochs":

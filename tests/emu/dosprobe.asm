@@ -21,6 +21,8 @@ bits 16
 cpu 8086
 org 0x100
 
+%include "platform/dos/program_head.inc"
+
 KEYS_READ       equ 3
 BIOS_VIDEO_VECTOR equ 0x10 * 4
 VIDEO_SEGMENT   equ 0xB800
@@ -29,8 +31,8 @@ BLANK_ON_BLUE   equ 0x1020
 
     ; Room for the mark and the size that check_value.py writes, so that the
     ; boot floppy runs this program as VELDOR.COM too.
-    jmp short start
-    times 8 db 0
+    jmp start
+    times PROGRAM_HEAD_BYTES - ($ - $$) db 0
 start:
     mov ah, 0x30
     int 0x21
@@ -246,4 +248,4 @@ text_page               db "|09 $"
 label_keys              db 13, 10, "keys ", 0
 old_int10               dd 0
 teletype_bx             dw 0xFFFF
-    dw 0                ; the check value, written by check_value.py
+    times CHECK_VALUE_BYTES db 0  ; the check value, written by check_value.py

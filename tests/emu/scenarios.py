@@ -14,7 +14,6 @@ Exit status 77 (skipped) when a scenario's emulator or nasm is not installed.
 
 import argparse
 import dataclasses
-import json
 import os
 import shutil
 import subprocess
@@ -24,6 +23,7 @@ sys.dont_write_bytecode = True     # nothing generated in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import emu  # noqa: E402
 from emu import ScreenPage  # noqa: E402
+from veldor_sim import SimulatorError, simulate  # noqa: E402
 from errorlevels import (EXIT_ALL_PARKED, EXIT_MULTITASKER, EXIT_NOT_ALL_PARKED,  # noqa: E402
                          EXIT_NO_CONTROLLER, EXIT_OLD_PROCESSOR, EXIT_PROGRAM_DAMAGED)
 
@@ -297,8 +297,16 @@ SCENARIOS = [
              message_line="", stdout=REFUSAL.encode() + b"\r\n",
              dos_environment="windows-enhanced", status_reads=0),
 ]
-# A VELDOR.COM cut short by a failed copy, or with one bit changed: its own
-# check stops it with one line and errorlevel 6 before any port.
+
+
+def xor_at(at, pattern):
+    """Damage: the pattern XORed into the file's bytes from `at` on."""
+    return lambda program: program[:at] + bytes(a ^ b for a, b in zip(program[at:], pattern)) \
+        + program[at + len(pattern):]
+
+
+# A VELDOR.COM cut short by a failed copy, or damaged: its own check stops
+# it with one line and errorlevel 6 before any port.
 SCENARIOS += [
     Scenario(f"qemu_damaged_program_{name}", "qemu", "qemu-four-disks",
              ["primary.master=disk:81", "primary.slave=disk:81"], " /A", b"",
@@ -307,7 +315,12 @@ SCENARIOS += [
              message_line="", stdout=DAMAGED.encode() + b"\r\n", status_reads=0, damage=damage)
     for name, damage in [("cut_short", lambda program: program[:-100]),
                          ("one_bit", lambda program: program[:2000] + bytes([program[2000] ^ 4])
-                          + program[2001:])]
+                          + program[2001:]),
+                         # The CRC-16's polynomial over three bytes, which it
+                         # took for no damage; a burst of 32 bits.
+                         ("polynomial_pattern_at_1539", xor_at(1539, bytes([0x22, 0x04, 0x20]))),
+                         ("polynomial_pattern_at_4595", xor_at(4595, bytes([0x22, 0x04, 0x20]))),
+                         ("burst_of_32_bits", xor_at(3001, bytes([0x80, 0xFF, 0x00, 0x01])))]
 ]
 
 
@@ -322,33 +335,6 @@ def row_text(screen, row):
 def cell_differences(expected, actual, most=12):
     """The cells that differ: the simulated PC's first, the emulator's second."""
     return ["  " + line for line in ScreenPage(expected).differences(ScreenPage(actual), most)]
-
-
-@dataclasses.dataclass
-class SimulatedRun:
-    status: int     # veldor-sim's own exit status
-    screen: bytes
-    state: dict     # veldor-sim's --dump-state: exit_status, ending, cursor, cursor_shape, counts
-
-
-def run_simulated(veldor_sim, machine_file, scenario, keys, workdir, name):
-    """veldor-sim on the machine file; its screen and state at the end."""
-    screen_file = os.path.join(workdir, f"{name}.screen")
-    state_file = os.path.join(workdir, f"{name}.state")
-    command = [veldor_sim, "--machine", machine_file, "--tail", scenario.tail,
-               "--keys", "".join(f"\\x{key:02X}" for key in keys),
-               "--dump-screen", screen_file, "--dump-state", state_file]
-    completed = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
-    if not os.path.exists(screen_file):
-        raise AssertionError(f"veldor-sim wrote no screen (status {completed.returncode}): "
-                             f"{completed.stderr.decode(errors='replace')}")
-    with open(screen_file, "rb") as f:
-        screen = f.read()
-    with open(state_file) as f:
-        state = json.load(f)
-    state["cursor"] = tuple(state["cursor"])
-    state["cursor_shape"] = tuple(state["cursor_shape"])
-    return SimulatedRun(completed.returncode, screen, state)
 
 
 class Check:
@@ -427,7 +413,7 @@ def check_road(check, scenario, report):
 def compare_with_simulated(check, scenario, report, veldor_sim, machines, workdir):
     """The same run on the simulated PC with the machine file that mirrors the emulator."""
     machine_file = os.path.join(machines, scenario.machine + ".toml")
-    final = run_simulated(veldor_sim, machine_file, scenario, scenario.keys, workdir, "simulated")
+    final = simulate(veldor_sim, machine_file, scenario.tail, scenario.keys, workdir, "simulated")
     check.expect(final.state["ending"] in ("returned", "program-exit"),
                  f"the simulated run ended with: {final.state['ending']}")
     check.expect(final.status == report.exit_status,
@@ -446,7 +432,7 @@ def compare_with_simulated(check, scenario, report, veldor_sim, machines, workdi
                      f"{item} at the end: emulator {value}, simulated PC {final.state[item]}")
     if report.key_wait_screen is not None:
         # Without keys the simulated run stops where the program asks for one.
-        waiting = run_simulated(veldor_sim, machine_file, scenario, b"", workdir, "simulated-key-wait")
+        waiting = simulate(veldor_sim, machine_file, scenario.tail, b"", workdir, "simulated-key-wait")
         check.expect(waiting.state["ending"] == "keys-exhausted",
                      f"the simulated run without keys ended with: {waiting.state['ending']}")
         check.same_screen("the screen at the first key wait", waiting.screen, report.key_wait_screen)
@@ -471,7 +457,7 @@ def missing_tools(scenario):
 
 
 # What a run on an emulator or veldor-sim may end with, short of a check.
-RUN_ERRORS = (emu.EmulatorError, AssertionError, subprocess.SubprocessError, OSError)
+RUN_ERRORS = (emu.EmulatorError, SimulatorError, AssertionError, subprocess.SubprocessError, OSError)
 
 
 def print_failures(title, failures):

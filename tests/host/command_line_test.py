@@ -125,6 +125,15 @@ class Keys(unittest.TestCase):
         self.assertIsNone(run.state["exit_status"])
         self.assertEqual(run.screen.text_at(33, 10, 3), "615", "the dumps are written all the same")
 
+    @unittest.skipUnless(sim.RULE_BREAKER, "VELDOR_SIM_RULE_BREAKER names no program")
+    def test_a_broken_rule_stops_the_run_with_one_line_and_a_status_of_its_own(self):
+        run = sim.run(sim.FOUR_DRIVES, program=sim.RULE_BREAKER)
+        self.assertEqual(run.status, sim.EX_SOFTWARE, run.stderr)
+        self.assertEqual(run.stderr, "veldor-sim: the program did something the simulated PC "
+                                     "does not allow: out 0x3F6 0x04: the device control "
+                                     "register is never written\n")
+        self.assertEqual(run.state["ending"], "violation")
+
     def test_keys_typed_ahead_are_dropped_at_the_key_wait(self):
         # Typed before the start, or while the disk is busy after its SEEK:
         # the program still waits, with the outcome on the screen.

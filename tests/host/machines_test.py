@@ -1,8 +1,11 @@
 """Every machine of machines/ (but the emulator mirrors and the long busy
 one) run by veldor-sim to the road it names: the screen at the key wait (or
-where the program ended), the state, the trace and the printed reports."""
+where the program ended), the state, the trace and the printed reports. And
+every machine file's first lines: the command line to try, and the
+errorlevel it ends with where they name one."""
 
 import os
+import re
 import tempfile
 import unittest
 from dataclasses import dataclass, field
@@ -319,6 +322,36 @@ class MachineRoads(unittest.TestCase):
         self.assertEqual(built_in.screen.page, healthy.screen.page)
         self.assertEqual(built_in.trace, healthy.trace)
         self.assertEqual(built_in.state, healthy.state)
+
+
+def leading_comment(name):
+    """The comment lines a machine file starts with, without their '# '."""
+    lines = []
+    with open(sim.machine(name)) as f:
+        for line in f:
+            if not line.startswith("#"):
+                break
+            lines.append(line[1:].strip())
+    return " ".join(lines)
+
+
+class MachineDescriptions(unittest.TestCase):
+    """Each machine file says in its first lines which command line to try
+    and what it shows; where it names the errorlevel, veldor-sim ends with it."""
+
+    def test_each_machine_names_its_command_line_and_errorlevel(self):
+        names = sorted(name[:-len(".toml")] for name in os.listdir(sim.MACHINES)
+                       if name.endswith(".toml"))
+        for name in names:
+            with self.subTest(name):
+                head = leading_comment(name)
+                command = re.search(r"With veldor((?: [/pPsS][\w-]*)*)", head)
+                self.assertTrue(command and command.group(1), f"no 'With veldor ...' in {head!r}")
+                level = re.search(r"(?:errorlevel|exit status) (\d)", head)
+                if level is None or name == "stuck-busy":
+                    continue
+                ended = sim.run(command.group(1).split(), machine_name=name)
+                self.assertEqual(ended.status, int(level.group(1)), ended.stderr)
 
 
 if __name__ == "__main__":

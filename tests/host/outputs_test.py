@@ -134,10 +134,10 @@ class Dumps(unittest.TestCase):
 
 
 class Picture(unittest.TestCase):
-    def picture(self, arguments, **kwargs):
+    def picture(self, arguments, options=(), **kwargs):
         with tempfile.TemporaryDirectory() as work:
             path = os.path.join(work, "screen.png")
-            run = sim.run(arguments, options=["--png", path], **kwargs)
+            run = sim.run(arguments, options=["--png", path, *options], **kwargs)
             self.assertTrue(os.path.exists(path), run.stderr)
             return run, read_png(path)
 
@@ -171,6 +171,21 @@ class Picture(unittest.TestCase):
         self.assertEqual({p for line in cell_pixels(rows, 7, 23) for p in line}, {0, 15})
         # 0x78 is reverse video: a full block in black.
         self.assertEqual({p for line in cell_pixels(rows, 1, 3) for p in line}, {0})
+
+    def test_a_monochrome_underline_lies_on_the_cells_last_scan_line_but_one(self):
+        # In a console of attribute 01h, underlined text: SPACE blanks the
+        # screen in it, and each blank cell shows its underline alone.
+        with tempfile.TemporaryDirectory() as work:
+            machine_file = os.path.join(work, "underlined.toml")
+            with open(sim.machine("monochrome")) as f:
+                text = f.read()
+            with open(machine_file, "w") as f:
+                f.write(text.replace("attribute = 0x07", "attribute = 0x01"))
+            run, (_, _, _, rows) = self.picture(sim.FOUR_DRIVES, keys=" ",
+                                                options=["--machine", machine_file])
+        self.assertEqual(run.screen.attribute(40, 10), 0x01)
+        self.assertEqual([set(line) for line in cell_pixels(rows, 40, 10)],
+                         [{0}] * 14 + [{7}] + [{0}])
 
     def test_an_output_file_that_cannot_be_written_is_refused_before_the_run(self):
         # With the system's reason, before a key is read or a screen printed;

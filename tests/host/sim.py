@@ -14,6 +14,8 @@ from errorlevels import (EXIT_ALL_PARKED, EXIT_INVALID_ARGUMENT, EXIT_NO_CONTROL
 from screen_page import ScreenPage  # noqa: E402
 
 SIM = os.environ.get("VELDOR_SIM", "veldor-sim")
+# veldor-sim whose program is a stand-in that breaks a safety rule at once.
+RULE_BREAKER = os.environ.get("VELDOR_SIM_RULE_BREAKER")
 SOURCE = os.environ.get("VELDOR_SOURCE", os.path.join(os.path.dirname(__file__), "..", ".."))
 MACHINES = os.path.join(SOURCE, "machines")
 FOUR_DRIVES = ["p1615", "p21024", "s1820", "s2969"]
@@ -49,12 +51,13 @@ class Run:
 
 
 def run(arguments=(), *, machine_name=None, keys="\\r", tail=None, redirect=False, trace=False,
-        options=(), stdin=subprocess.DEVNULL, timeout=120):
-    """veldor-sim with the arguments on a machine of machines/ (or the
-    built-in one), the keys as --keys takes them (None: from standard input)."""
+        options=(), stdin=subprocess.DEVNULL, timeout=120, program=None):
+    """veldor-sim (or `program`) with the arguments on a machine of machines/
+    (or the built-in one), the keys as --keys takes them (None: from
+    standard input)."""
     with tempfile.TemporaryDirectory() as work:
         files = {name: os.path.join(work, name) for name in ("screen", "state", "trace", "out")}
-        command = [SIM, "--dump-screen", files["screen"], "--dump-state", files["state"]]
+        command = [program or SIM, "--dump-screen", files["screen"], "--dump-state", files["state"]]
         if machine_name is not None:
             command += ["--machine", machine(machine_name)]
         if keys is not None:

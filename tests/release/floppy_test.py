@@ -63,7 +63,13 @@ def main() -> int:
     checks.expect(is_whole(start_up), "the start-up does not end with its check value")
     checks.expect(is_whole(program(options.build).read_bytes()),
                   "VELDOR.COM does not end with its check value")
-    checks.expect(data[62:SECTOR] == boot_code[62:SECTOR], "the boot sector holds other code")
+    # The boot code, from the target of its first jump on, as assembled but
+    # for its check value before the signature, which makes it whole.
+    code, signature = 2 + data[1], SECTOR - 2
+    checks.expect(data[code:signature - CHECK_VALUE_BYTES] == boot_code[code:signature - CHECK_VALUE_BYTES]
+                  and data[signature:SECTOR] == boot_code[signature:SECTOR],
+                  "the boot sector holds other code")
+    checks.expect(is_whole(data[code:signature]), "the boot code does not end with its check value")
     if shutil.which("fsck.fat") is None:
         checks.expect(False, "fsck.fat not found: install Debian's dosfstools package")
     else:

@@ -132,7 +132,7 @@ def check_messages(checks: Checks, text: str, options) -> None:
         checks.expect(text in quoted, f"the manual does not quote the boot floppy's {text!r}")
     checks.expect(PROCESSOR_MESSAGE in quoted, "the manual does not quote the processor message")
     damaged = re.search(r'VELDOR_DAMAGED_MESSAGE\s+"([^"]*)"',
-                        (options.source / "platform" / "damaged_message.h").read_text()).group(1)
+                        (options.source / "platform" / "damaged_message.inc").read_text()).group(1)
     checks.expect(damaged in quoted, "the manual does not quote the message of a damaged VELDOR.COM")
 
 

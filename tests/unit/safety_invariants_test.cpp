@@ -316,6 +316,22 @@ TEST_F(FaultyRunTest, TheEndingIsChecked) {
   }
 }
 
+// The reads after the first of a poll are only counted until the next
+// access; a run that ends right after them still has them in its trace and
+// in the drive's count: the runner hands them over at the end.
+TEST_F(FaultyRunTest, StatusReadsJustBeforeTheEndReachTheTraceAndTheDrive) {
+  const sim::AtaDrive& drive = pc_.primary().drive(0);
+  uint64_t before = 0;
+  RunResult result = run_with_fault({"p11024"}, [&] {
+    before = drive.reads_since_command();
+    for (int read = 0; read < 3; ++read) port_in(kPrimaryBase + kRegisterStatus);
+    program_exit(0);
+  });
+  EXPECT_EQ(result.ending, sim::Unwind::ProgramExit);
+  EXPECT_EQ(pc_.trace().entries().back(), (sim::TraceEntry{sim::Access::In, 0x1F7, 0x50, 0, 3}));
+  EXPECT_EQ(drive.reads_since_command(), before + 3);
+}
+
 TEST_F(FaultyRunTest, AWholeRunNeedsAProbeBeforeItsFirstSeek) {
   const ViolationCatcher catcher;
   RunResult result = run_with_fault({}, [] {

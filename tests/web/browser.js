@@ -5,6 +5,7 @@
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
+require('../support/npm_packages.js').exitUnlessInstalled(__dirname, 'puppeteer-core');
 const puppeteer = require('puppeteer-core');
 const { serve } = require('../../web/serve.js');
 
@@ -37,9 +38,17 @@ function chromiumArguments(profile) {
   return args;
 }
 
+// The server counts what it sent on every connection (server.sockets) and
+// keeps each answer's path and status (server.answers).
 function listen(folder) {
   return new Promise((resolve, reject) => {
     const server = serve(folder, 0, (listening, port) => resolve({ server: listening, port }));
+    server.sockets = new Set();
+    server.answers = [];
+    server.on('connection', (socket) => server.sockets.add(socket));
+    server.on('request', (request, response) => {
+      response.on('finish', () => server.answers.push({ path: request.url, status: response.statusCode }));
+    });
     server.on('error', reject);
   });
 }
@@ -59,7 +68,7 @@ async function withPage(folder, use) {
       pipe: true,
     });
     const page = await browser.newPage();
-    const requests = { seen: [], elsewhere: [] };
+    const requests = { seen: [], elsewhere: [], server };
     const session = await page.createCDPSession();
     // The browser's own record of every request, the worker's among them.
     await session.send('Network.enable');
@@ -99,4 +108,12 @@ function requestsStayedHome(requests) {
   if (requests.seen.length === 0) throw new Error('no request was seen at all');
 }
 
-module.exports = { withPage, requestsStayedHome, listen };
+// The bytes the server sent the page and its worker so far, headers and
+// bodies as they went on the wire.
+function wireBytes(requests) {
+  let sent = 0;
+  for (const socket of requests.server.sockets) sent += socket.bytesWritten;
+  return sent;
+}
+
+module.exports = { withPage, requestsStayedHome, listen, wireBytes };

@@ -10,11 +10,15 @@ const childProcess = require('child_process');
 const fs = require('fs');
 const path = require('path');
 const http = require('http');
-const { withPage, requestsStayedHome, listen } = require('./browser.js');
+const zlib = require('zlib');
+const { withPage, requestsStayedHome, listen, wireBytes } = require('./browser.js');
 const { readPalettePng } = require('./png.js');
 
 const FOUR_DRIVES = 'p1615 p21024 s1820 s2969';
 const PAGE_LIMIT_BYTES = 1.5 * 1024 * 1024;
+// What the first screen may cost on the wire, compressed.
+const FIRST_SCREEN_WIRE_LIMIT = 300 * 1024;
+const PHONE = { width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 3 };
 const MAX_WAIT_MS = 120000;
 
 function options() {
@@ -45,7 +49,21 @@ function veldorSim(opts, { machine, tail, keys, png, redirect, output, cwd }) {
 const KEY_CODES = { Enter: '\\r', Space: ' ', ArrowUp: '\\x00\\x48', F1: '\\x00\\x3b' };
 
 function keysWritten(keys) {
-  return keys.map((key) => KEY_CODES[key] || key).join('');
+  return keys.map((key) => SCREEN_KEYS[key] || key).map((key) => KEY_CODES[key] || key).join('');
+}
+
+// Standard output as the page shows it: a line break for each CR LF, the
+// PC's characters (these runs write ASCII alone).
+function outputText(bytes) {
+  assert.ok(bytes.every((byte) => byte < 0x80), 'the output holds more than ASCII');
+  return Buffer.from(bytes).toString('latin1').replace(/\r\n/g, '\n');
+}
+
+async function shownOutput(page) {
+  return page.evaluate(() => ({
+    bytes: document.getElementById('output').dataset.bytes,
+    text: document.getElementById('output').textContent,
+  }));
 }
 
 // --- the page --------------------------------------------------------------
@@ -79,8 +97,9 @@ async function canvasPixels(page, phase = 'shown') {
   return Buffer.from(encoded, 'base64');
 }
 
-async function runOnPage(page, { machine, tail, button }) {
+async function runOnPage(page, { machine, tail, button, redirected = false }) {
   await page.select('#machine', machine);
+  await page.$eval('#redirected', (box, on) => { box.checked = on; }, redirected);
   if (button === 'run') {
     await page.$eval('#command-line', (input, line) => { input.value = line; }, tail);
   }
@@ -110,7 +129,8 @@ function samePicture(actual, pngFile, what) {
 
 // --- the cases -------------------------------------------------------------
 
-// A run: the page and veldor-sim on the same machine, command line and keys.
+// A run: the page and veldor-sim on the same machine, command line and keys
+// (a key of the form #id is the page's on-screen key of that id).
 const RUNS = {
   default: { machine: 'healthy', tail: FOUR_DRIVES, button: 'run', keys: ['Enter'] },
   'slash-a': { machine: 'healthy', tail: '/A', button: 'run-a', keys: ['Enter'] },
@@ -123,40 +143,61 @@ const RUNS = {
   // Other keys, with a character or without, do not end the wait.
   'other-keys': { machine: 'healthy', tail: FOUR_DRIVES, button: 'run',
                   keys: ['x', 'ArrowUp', 'F1', 'Enter'] },
+  // The page's own keys, for a phone.
+  'screen-keys': { machine: 'healthy', tail: FOUR_DRIVES, button: 'run',
+                   keys: ['#key-space', '#key-enter'] },
+  'slash-s': { machine: 'spin-down', tail: '/S', button: 'run-s', keys: ['Enter'] },
+  // Mode 7: the screen is in the monochrome adapter's memory at B000.
+  monochrome: { machine: 'monochrome', tail: FOUR_DRIVES, button: 'run', keys: ['Enter'] },
+  // Standard output to a file: the log, a line for each report.
+  redirected: { machine: 'drive-fault', tail: FOUR_DRIVES, button: 'run', keys: ['Enter'],
+                redirected: true },
 };
+
+// The keys as --keys writes them; the page's own keys give ENTER and SPACE.
+const SCREEN_KEYS = { '#key-enter': 'Enter', '#key-space': 'Space' };
 
 async function checkRun(opts, page, name) {
   const run = RUNS[name];
   const machineFile = path.join(opts.machines, `${run.machine}.toml`);
+  const sim = (keys, files) => veldorSim(opts, {
+    machine: machineFile, tail: run.tail, keys: keysWritten(keys),
+    redirect: run.redirected ? files.log : null, output: files.output, png: files.png,
+  });
   await runOnPage(page, run);
   for (let typed = 0; ; ++typed) {
     const state = await waitForState(page, ['key-wait', 'ended']);
-    const keys = keysWritten(run.keys.slice(0, typed));
-    const png = path.join(opts.work, `${name}-${typed}.png`);
-    veldorSim(opts, { machine: machineFile, tail: run.tail, keys, png });
-    samePicture(await canvasPixels(page), png, `${name} after ${typed} keys`);
+    const files = {
+      png: path.join(opts.work, `${name}-${typed}.png`),
+      output: path.join(opts.work, `${name}-${typed}.out`),
+      log: path.join(opts.work, `${name}-${typed}.log`),
+    };
+    const done = sim(run.keys.slice(0, typed), files);
+    samePicture(await canvasPixels(page), files.png, `${name} after ${typed} keys`);
+    // Standard output as far as the program wrote it: at each key wait too.
+    const written = Array.from(fs.readFileSync(run.redirected ? files.log : files.output));
+    const shown = await shownOutput(page);
+    assert.strictEqual(shown.bytes, written.join(','), `${name}: the standard output after ${typed} keys`);
+    assert.strictEqual(shown.text, outputText(written), `${name}: the output as shown`);
     if (typed === run.keys.length) {
       assert.strictEqual(state, 'ended', `${name}: the run goes on after the last key`);
+      const ending = await page.evaluate(() => ({
+        errorlevel: document.getElementById('ending').dataset.errorlevel,
+        text: document.getElementById('ending').textContent,
+      }));
+      assert.strictEqual(Number(ending.errorlevel), done.status, `${name}: the errorlevel differs`);
+      assert.match(ending.text, new RegExp(`^Errorlevel ${done.status}: \\S`));
       break;
     }
     assert.strictEqual(state, 'key-wait', `${name}: the run ended after ${typed} keys`);
-    await page.focus('#screen');
-    await page.keyboard.press(run.keys[typed]);
+    const key = run.keys[typed];
+    if (SCREEN_KEYS[key]) {
+      await page.click(key);
+    } else {
+      await page.focus('#screen');
+      await page.keyboard.press(key);
+    }
   }
-  // What the program wrote to standard output on the console, as the page shows it.
-  const written = path.join(opts.work, `${name}.out`);
-  const sim = veldorSim(opts, {
-    machine: machineFile, tail: run.tail, keys: keysWritten(run.keys), output: written,
-  });
-  const shown = await page.evaluate(() => ({
-    bytes: document.getElementById('output').dataset.bytes,
-    errorlevel: document.getElementById('ending').dataset.errorlevel,
-    ending: document.getElementById('ending').textContent,
-  }));
-  const expectedBytes = Array.from(fs.readFileSync(written)).join(',');
-  assert.strictEqual(shown.bytes, expectedBytes, `${name}: the standard output differs`);
-  assert.strictEqual(Number(shown.errorlevel), sim.status, `${name}: the errorlevel differs`);
-  assert.match(shown.ending, new RegExp(`^Errorlevel ${sim.status}: \\S`));
 }
 
 // A machine file far larger than any stack: a healthy machine under a
@@ -205,45 +246,58 @@ async function checkBlink(opts, page) {
   samePicture(await canvasPixels(page, 'shown'), png, 'the bright phase');
 }
 
-// A broken machine file in the box: veldor-sim's error line, and no run;
-// the same for a command line that is too long.
-async function checkBrokenMachine(opts, page) {
-  const broken = '[primary]\nbus = "normal"\n\n[primary.master]\ncylinders = "many"\n';
-  await page.select('#machine', 'healthy');
-  await page.$eval('#machine-text', (box, text) => { box.value = text; }, broken);
-  await page.click('#run');
+// veldor-sim's error line for a machine file of this name and text, without
+// its own name in front: the page says it in its own words.
+function simRefusal(opts, name, text) {
+  const folder = fs.mkdtempSync(path.join(opts.work, 'refused-'));
+  fs.writeFileSync(path.join(folder, name), text);
+  const sim = veldorSim(opts, { machine: name, tail: FOUR_DRIVES, keys: '', cwd: folder });
+  assert.strictEqual(sim.status, 65, `veldor-sim takes ${name}`);
+  return sim.stderr.trim().replace(/^veldor-sim: /, '');
+}
+
+async function refusedRun(page) {
   await waitForState(page, ['ended']);
-  const folder = fs.mkdtempSync(path.join(opts.work, 'broken-'));
-  fs.writeFileSync(path.join(folder, 'healthy.toml'), broken);
-  const sim = veldorSim(opts, { machine: 'healthy.toml', tail: FOUR_DRIVES, keys: '', cwd: folder });
-  const errorLine = sim.stderr.trim();
-  assert.match(errorLine, /^veldor-sim: healthy\.toml:5: /);
-  const shown = await page.evaluate(() => ({
+  return page.evaluate(() => ({
     ending: document.getElementById('ending').textContent,
     screens: document.body.dataset.screens,
     output: document.getElementById('output').textContent,
   }));
-  assert.strictEqual(shown.ending, errorLine);
-  assert.strictEqual(shown.screens, '0', 'a screen came from a run that should not be');
-  assert.strictEqual(shown.output, '');
-
-  // A command line longer than a DOS command tail is refused, not cut.
-  await page.select('#machine', 'healthy');
-  await runOnPage(page, { machine: 'healthy', tail: 'p1615 '.repeat(22), button: 'run' });
-  await waitForState(page, ['ended']);
-  const refused = await page.evaluate(() => ({
-    ending: document.getElementById('ending').textContent,
-    screens: document.body.dataset.screens,
-  }));
-  assert.strictEqual(refused.ending,
-                     'The command line is a DOS command tail of at most 127 characters; ' +
-                     'this one has 132.');
-  assert.strictEqual(refused.screens, '0');
 }
 
-function stoppedEnding(shown) {
-  assert.match(shown.ending, /stopped by the Stop button .* before the program ended/);
-  assert.strictEqual(shown.errorlevel, '-1');
+// A machine file that veldor-sim refuses is refused by the page with the
+// same reason, under the name the text has, and nothing runs: a text pasted
+// into the box, and a file loaded from the user's disk with a NUL in it.
+// A command line too long for a DOS command tail is refused, not cut.
+async function checkRefused(opts, page) {
+  const broken = '[primary]\nbus = "normal"\n\n[primary.master]\ncylinders = "many"\n';
+  await page.select('#machine', 'healthy');
+  await page.$eval('#machine-text', (box, text) => { box.value = text; }, broken);
+  await page.click('#run');
+  const pasted = await refusedRun(page);
+  const reason = simRefusal(opts, 'pasted.toml', broken);
+  assert.match(reason, /^pasted\.toml:5: /);
+  assert.deepStrictEqual(pasted, { ending: `VELDOR does not run: ${reason}`, screens: '0', output: '' });
+
+  // A NUL in the middle of a machine that is whole without what follows it.
+  const healthy = fs.readFileSync(path.join(opts.machines, 'healthy.toml'), 'latin1');
+  const withNul = `${healthy}\n\0[secondary]\n`;
+  const file = path.join(opts.work, 'mine.toml');
+  fs.writeFileSync(file, withNul, 'latin1');
+  const chooser = await page.$('#machine-file');
+  await chooser.uploadFile(file);
+  await page.waitForFunction((length) => document.getElementById('machine-text').value.length === length,
+                             { timeout: MAX_WAIT_MS }, withNul.length);
+  await page.click('#run');
+  const loaded = await refusedRun(page);
+  assert.deepStrictEqual(loaded, { ending: `VELDOR does not run: ${simRefusal(opts, 'mine.toml', withNul)}`,
+                                   screens: '0', output: '' });
+
+  await runOnPage(page, { machine: 'healthy', tail: 'p1615 '.repeat(22), button: 'run' });
+  const tooLong = await refusedRun(page);
+  assert.strictEqual(tooLong.ending, 'VELDOR does not run: The command line is a DOS command ' +
+                                     'tail of at most 127 characters; this one has 132.');
+  assert.strictEqual(tooLong.screens, '0');
 }
 
 const ending = (page) => page.evaluate(() => ({
@@ -251,53 +305,116 @@ const ending = (page) => page.evaluate(() => ({
   errorlevel: document.getElementById('ending').dataset.errorlevel,
 }));
 
-// Stop at a key wait (by veldor-sim's escape key, Ctrl-]), and by the
-// button in the middle of the long poll of stuck-busy.toml.
+async function stoppedWith(page, words) {
+  await waitForState(page, ['ended']);
+  assert.deepStrictEqual(await ending(page), {
+    ending: `Stopped by ${words} before VELDOR ended: the screen stays as it was.`, errorlevel: '-1',
+  });
+}
+
+// Stop at a key wait (by veldor-sim's escape key, Ctrl-]), between two key
+// waits, and by the button in the middle of the long poll of
+// stuck-busy.toml, where the page says what the program waits for.
 async function checkStop(opts, page) {
+  const healthy = path.join(opts.machines, 'healthy.toml');
   await runOnPage(page, { machine: 'healthy', tail: FOUR_DRIVES, button: 'run' });
   await waitForState(page, ['key-wait']);
   await page.focus('#screen');
   await page.keyboard.down('Control');
   await page.keyboard.press(']');
   await page.keyboard.up('Control');
-  await waitForState(page, ['ended']);
-  stoppedEnding(await ending(page));
+  await stoppedWith(page, 'Ctrl-]');
   const png = path.join(opts.work, 'stop-at-key-wait.png');
-  veldorSim(opts, { machine: path.join(opts.machines, 'healthy.toml'), tail: FOUR_DRIVES, keys: '', png });
+  veldorSim(opts, { machine: healthy, tail: FOUR_DRIVES, keys: '', png });
   samePicture(await canvasPixels(page), png, 'stopped at the key wait');
 
+  // SPACE, then Stop before the program reaches its next key wait: the run
+  // stops there, with the blank screen that SPACE gave.
+  await runOnPage(page, { machine: 'healthy', tail: FOUR_DRIVES, button: 'run' });
+  await waitForState(page, ['key-wait']);
+  await page.focus('#screen');
+  await page.keyboard.press('Space');
+  await page.click('#stop');
+  await stoppedWith(page, 'the Stop button');
+  const blank = path.join(opts.work, 'stop-between-waits.png');
+  veldorSim(opts, { machine: healthy, tail: FOUR_DRIVES, keys: ' ', png: blank });
+  samePicture(await canvasPixels(page), blank, 'stopped between two key waits');
+
   // stuck-busy.toml: the worker polls a busy drive 2^32 times before the
-  // status screen, and the page still answers.
+  // status screen, the page says so, and still answers.
   await page.select('#machine', 'stuck-busy');
   await page.click('#run');
-  await new Promise((resolve) => setTimeout(resolve, 1000));
+  await page.waitForFunction(() => /waits for the drive/.test(document.getElementById('ending').textContent),
+                             { timeout: MAX_WAIT_MS });
   assert.strictEqual(await page.evaluate(() => document.body.dataset.state), 'running');
+  assert.match((await ending(page)).ending,
+               /^VELDOR is running: it waits for the drive at p2 to answer, reading its status \(port 1F7h\)/);
   await page.click('#stop');
-  await waitForState(page, ['ended']);
-  stoppedEnding(await ending(page));
+  await stoppedWith(page, 'the Stop button');
   // The screen stays as the poll left it.
   assert.notStrictEqual(await page.evaluate(() => document.body.dataset.screens), '0');
 }
 
-function get(port, target, method = 'GET') {
+// Choosing a machine ends the run there is, clears its screen, output and
+// ending, and offers the command line that the machine's notes give.
+async function checkChooseMachine(opts, page) {
+  const offered = [
+    ['compact-flash', '/I'],
+    ['dosbox-x-two-disks', 'p11024 s1820'],
+    ['spin-down', '/S'],
+    ['286', 'p1615'],
+  ];
+  for (const [machine, line] of offered) {
+    await page.select('#machine', 'healthy');
+    await page.click('#run');
+    await waitForState(page, ['key-wait']);
+    await page.select('#machine', machine);
+    const shown = await page.evaluate(() => ({
+      line: document.getElementById('command-line').value,
+      state: document.body.dataset.state,
+      screens: document.body.dataset.screens,
+      drawn: document.getElementById('screen').dataset.drawn || null,
+      output: document.getElementById('output').textContent,
+      ending: document.getElementById('ending').textContent,
+      stop: document.getElementById('stop').disabled,
+    }));
+    assert.deepStrictEqual(shown, { line, state: 'ended', screens: '0', drawn: null, output: '',
+                                    ending: '', stop: true }, machine);
+    const black = await page.evaluate(() => {
+      const canvas = document.getElementById('screen');
+      const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+      return data.every((value, at) => (at % 4 === 3 ? value === 255 : value === 0));
+    });
+    assert.ok(black, `${machine}: the last run's screen stays on the canvas`);
+  }
+}
+function get(port, target, { method = 'GET', headers = {} } = {}) {
   return new Promise((resolve, reject) => {
-    const request = http.request({ host: '127.0.0.1', port, path: target, method }, (response) => {
-      let body = '';
-      response.on('data', (chunk) => { body += chunk; });
-      response.on('end', () => resolve({ status: response.statusCode, body,
-                                         type: response.headers['content-type'] }));
+    const request = http.request({ host: '127.0.0.1', port, path: target, method, headers },
+                                 (response) => {
+      const chunks = [];
+      response.on('data', (chunk) => chunks.push(chunk));
+      response.on('end', () => {
+        const bytes = Buffer.concat(chunks);
+        resolve({ status: response.statusCode, bytes, body: bytes.toString('latin1'),
+                  headers: response.headers, type: response.headers['content-type'] });
+      });
     });
     request.on('error', reject);
     request.end();
   });
 }
 
-// The server listens on 127.0.0.1 alone and gives nothing outside its folder.
+// The server listens on 127.0.0.1 alone and gives nothing outside its
+// folder; it answers a request for a version the browser holds with 304,
+// and sends brotli or gzip to a browser that takes it.
 async function checkServer(opts) {
   const folder = fs.mkdtempSync(path.join(opts.work, 'served-'));
   const page = path.join(folder, 'page');
   fs.mkdirSync(page);
   fs.writeFileSync(path.join(page, 'index.html'), 'the page');
+  const script = 'const text = "' + 'a script that compresses well '.repeat(200) + '";\n';
+  fs.writeFileSync(path.join(page, 'veldor.js'), script);
   fs.writeFileSync(path.join(folder, 'outside.js'), 'not to be served');
   fs.symlinkSync(path.join(folder, 'outside.js'), path.join(page, 'link.js'));
   const { server, port } = await listen(page);
@@ -314,18 +431,135 @@ async function checkServer(opts) {
       assert.strictEqual(answer.status, 404, target);
       assert.doesNotMatch(answer.body, /not to be served/, target);
     }
-    assert.strictEqual((await get(port, '/index.html', 'POST')).status, 405);
+    assert.strictEqual((await get(port, '/index.html', { method: 'POST' })).status, 405);
+
+    const encodings = [
+      ['identity', undefined, (bytes) => bytes],
+      ['gzip', 'gzip', zlib.gunzipSync],
+      ['gzip;q=0, br', 'br', zlib.brotliDecompressSync],
+      ['gzip, deflate, br', 'br', zlib.brotliDecompressSync],
+    ];
+    for (const [accepted, sent, decode] of encodings) {
+      const headers = { 'Accept-Encoding': accepted };
+      const first = await get(port, '/veldor.js', { headers });
+      assert.strictEqual(first.headers['content-encoding'], sent, accepted);
+      assert.strictEqual(decode(first.bytes).toString(), script, accepted);
+      assert.ok(first.headers.etag, `${accepted}: no validator`);
+      const again = await get(port, '/veldor.js',
+                              { headers: { ...headers, 'If-None-Match': first.headers.etag } });
+      assert.deepStrictEqual([again.status, again.bytes.length], [304, 0], accepted);
+    }
+    // A file that changed is sent again.
+    const before = await get(port, '/veldor.js');
+    fs.writeFileSync(path.join(page, 'veldor.js'), script + '// changed\n');
+    const changed = await get(port, '/veldor.js', { headers: { 'If-None-Match': before.headers.etag } });
+    assert.strictEqual(changed.status, 200);
   } finally {
     server.close();
   }
+}
+
+// The page's downloads: veldor.js and veldor.wasm once for the first
+// screen (the worker takes the compiled program from the page), within the
+// limit on the wire, and no program bytes for a Run after it.
+async function checkDownloads(opts, page, requests) {
+  const sent = (file, status) => requests.server.answers
+    .filter((answer) => answer.path === `/${file}` && answer.status === status).length;
+  const program = ['veldor.js', 'veldor.wasm'];
+  assert.deepStrictEqual(program.map((file) => sent(file, 200)), [1, 1], 'the first screen');
+  const firstScreen = wireBytes(requests);
+  assert.ok(firstScreen <= FIRST_SCREEN_WIRE_LIMIT,
+            `the first screen took ${firstScreen} bytes on the wire, over ${FIRST_SCREEN_WIRE_LIMIT}`);
+  await page.click('#run');
+  await waitForState(page, ['key-wait']);
+  assert.deepStrictEqual(program.map((file) => sent(file, 200)), [1, 1], 'a second Run');
+}
+
+// A phone: the page fits 390 px without scrolling sideways, the lines of
+// /? among it. Wide, the screen stays where it is whatever the length of
+// the machine's notes.
+async function checkLayout(opts, page, requests, address) {
+  const layout = () => page.evaluate(() => ({
+    width: document.documentElement.scrollWidth,
+    screen: document.getElementById('screen').getBoundingClientRect().left,
+    output: document.getElementById('output').scrollWidth - document.getElementById('output').clientWidth,
+  }));
+  await page.setViewport(PHONE);
+  await page.goto(address);
+  await waitForState(page, ['key-wait']);
+  await page.click('#run-help');
+  await waitForState(page, ['key-wait']);
+  const phone = await layout();
+  assert.ok(phone.width <= PHONE.width, `the page is ${phone.width} px wide`);
+  assert.strictEqual(phone.output, 0, 'the lines of /? run out of the output pane');
+
+  await page.setViewport({ width: 1280, height: 800 });
+  const lefts = [];
+  for (const machine of ['healthy', 'qemu-no-disks', 'cdrom-secondary-master', 'spin-down']) {
+    await page.select('#machine', machine);
+    lefts.push((await layout()).screen);
+  }
+  assert.ok(lefts.every((left) => left === lefts[0]), `the screen moves: ${lefts.join(', ')}`);
+}
+
+// A run's address: the machine (a name of machines/, or the edited text)
+// and the command line. Opening it shows that run.
+async function checkAddress(opts, page, requests, address) {
+  const cases = [
+    { machine: 'compact-flash', tail: '/I', edit: null },
+    { machine: 'healthy', tail: 'p1615', edit: (text) => text.replace('cylinders = 2000', 'cylinders = 900') },
+  ];
+  for (const { machine, tail, edit } of cases) {
+    await page.select('#machine', machine);
+    let text = fs.readFileSync(path.join(opts.machines, `${machine}.toml`), 'utf8');
+    if (edit) {
+      text = edit(text);
+      await page.$eval('#machine-text', (box, edited) => { box.value = edited; }, text);
+    }
+    await page.$eval('#command-line', (input, line) => { input.value = line; }, tail);
+    await page.click('#run');
+    await waitForState(page, ['key-wait', 'ended']);
+    const runAddress = await page.evaluate(() => location.href);
+    await page.goto('about:blank');
+    await page.goto(runAddress);
+    await page.waitForFunction(() => document.body.dataset.runs === '1', { timeout: MAX_WAIT_MS });
+    await waitForState(page, ['key-wait', 'ended']);
+    const shown = await page.evaluate(() => ({
+      text: document.getElementById('machine-text').value,
+      line: document.getElementById('command-line').value,
+    }));
+    assert.deepStrictEqual(shown, { text, line: tail }, runAddress);
+    const file = path.join(opts.work, `address-${machine}.toml`);
+    fs.writeFileSync(file, text);
+    const png = path.join(opts.work, `address-${machine}.png`);
+    veldorSim(opts, { machine: file, tail, keys: '', png });
+    samePicture(await canvasPixels(page), png, `the run of ${runAddress}`);
+  }
+
+  // An address of a machine the page does not have runs nothing, and says so.
+  await page.goto('about:blank');
+  await page.goto(`${address}#machine=nonesuch&line=p1615`);
+  await page.waitForFunction(() => document.body.dataset.painter === 'ready', { timeout: MAX_WAIT_MS });
+  assert.deepStrictEqual(await page.evaluate(() => ({
+    runs: document.body.dataset.runs || null,
+    ending: document.getElementById('ending').textContent,
+  })), { runs: null, ending: 'The address names a machine that the page does not have: ' +
+                             'nonesuch.toml. Choose one above.' });
+}
+
+// The DOS manual, beside the page.
+async function checkManual(opts, page) {
+  await Promise.all([page.waitForNavigation(), page.click('a[href="VELDOR.TXT"]')]);
+  const manual = await page.evaluate(() => document.body.innerText);
+  const source = fs.readFileSync(path.join(opts.machines, '..', 'release', 'VELDOR.TXT.in'), 'latin1');
+  assert.strictEqual(manual.split('\n')[0], source.split('\n')[0].trim());
 }
 
 // The page's files together, as served.
 function checkSize(opts) {
   const files = fs.readdirSync(opts.page);
   const total = files.reduce((sum, file) => sum + fs.statSync(path.join(opts.page, file)).size, 0);
-  console.log(`the page's ${files.length} files: ${total} bytes`);
-  assert.deepStrictEqual(files.sort(), ['index.html', 'veldor.js', 'veldor.wasm']);
+  assert.deepStrictEqual(files.sort(), ['VELDOR.TXT', 'index.html', 'veldor.js', 'veldor.wasm']);
   assert.ok(total <= PAGE_LIMIT_BYTES, `the page is ${total} bytes, over ${PAGE_LIMIT_BYTES}`);
 }
 
@@ -334,16 +568,17 @@ async function main() {
   if (opts.case === 'size') return checkSize(opts);
   if (opts.case === 'server') return checkServer(opts);
   const checks = {
-    blink: checkBlink, 'broken-machine': checkBrokenMachine, 'large-machine': checkLargeMachine,
-    stop: checkStop,
+    blink: checkBlink, refused: checkRefused, 'large-machine': checkLargeMachine,
+    stop: checkStop, 'choose-machine': checkChooseMachine, downloads: checkDownloads,
+    layout: checkLayout, address: checkAddress, manual: checkManual,
   };
   const check = RUNS[opts.case] ? (page) => checkRun(opts, page, opts.case)
-    : checks[opts.case] ? (page) => checks[opts.case](opts, page)
+    : checks[opts.case] ? (page, requests, address) => checks[opts.case](opts, page, requests, address)
       : null;
   if (!check) throw new Error(`no case ${opts.case}`);
   await withPage(opts.page, async (page, address, requests, errors) => {
     await openPage(page, address);
-    await check(page);
+    await check(page, requests, address);
     requestsStayedHome(requests);
     assert.deepStrictEqual(errors, [], 'the page reported errors');
   });

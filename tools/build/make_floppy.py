@@ -4,8 +4,13 @@ the given files.
 
 The boot code (the boot sector, then the start-up) comes from boot/; the
 floppy keeps the start-up in the reserved sectors behind the boot sector, so
-that it is no file, with its check value (check_value.py) in their last two
-bytes, which the boot sector tests before it runs them. The file system is laid out here, as the boot sector's
+that it is no file, with its check value (check_value.py) in their last four
+bytes, which the boot sector tests before it runs them. The boot sector's
+own code, from the target of its first jump to its signature, gets its check
+value too, in the four bytes before the signature, once the serial number and
+the label are in: the boot code checks itself first thing. The maker's name,
+the serial number and the label, which other systems rewrite, lie before
+that target. The file system is laid out here, as the boot sector's
 BIOS parameter block says, and the files go on with mtools. The image is the
 same byte for byte from every build of the same files: the volume serial
 number is fixed, and mtools takes SOURCE_DATE_EPOCH (here the release date,
@@ -38,6 +43,8 @@ TOTAL_SECTORS = 19
 MEDIA = 21
 SECTORS_PER_FAT = 22
 SERIAL = 39
+BOOT_SIGNATURE_AT = 510
+JUMP_SHORT = 0xEB
 LABEL = 43
 LABEL_LENGTH = 11
 ATTRIBUTE_VOLUME_LABEL = 0x08
@@ -62,6 +69,13 @@ def format_image(boot_code: bytes, label: str, serial: int, moment: datetime.dat
     struct.pack_into("<H", image, RESERVED_SECTORS, len(boot_code) // SECTOR)
     struct.pack_into("<I", image, SERIAL, serial)
     image[LABEL:LABEL + LABEL_LENGTH] = label.upper().ljust(LABEL_LENGTH).encode("ascii")
+    if image[0] != JUMP_SHORT:
+        raise ValueError("the boot sector does not start with a short jump to its code")
+    code = 2 + image[1]
+    if not LABEL + LABEL_LENGTH <= code < BOOT_SIGNATURE_AT - CHECK_VALUE_BYTES or any(
+            image[BOOT_SIGNATURE_AT - CHECK_VALUE_BYTES:BOOT_SIGNATURE_AT]):
+        raise ValueError("the boot sector keeps no blank room for the check value of its code")
+    image[code:BOOT_SIGNATURE_AT] = sealed(bytes(image[code:BOOT_SIGNATURE_AT]))
     (sector_bytes,) = struct.unpack_from("<H", image, BYTES_PER_SECTOR)
     (total,) = struct.unpack_from("<H", image, TOTAL_SECTORS)
     if sector_bytes != SECTOR:
