@@ -6,7 +6,7 @@
 
 const fs = require("fs");
 const path = require("path");
-const { runDosboxX } = require("./dosbox_x");
+const { runDosboxX, exitUnlessEmulatorsInstalled } = require("./dosbox_x");
 const { dosboxConf, batchFile } = require("./configuration");
 
 const DOSBOX_SECONDS = 60;
@@ -23,6 +23,7 @@ async function main() {
   if (!options.program || options.expect === undefined) {
     throw new Error("needed: --program FILE --expect TEXT");
   }
+  exitUnlessEmulatorsInstalled();
   const name = path.basename(options.program).toUpperCase();
   const run = await runDosboxX({
     files: {

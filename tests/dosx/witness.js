@@ -20,7 +20,7 @@ const fs = require("fs");
 const path = require("path");
 const table = require("./witness_cases");
 const { readElf, instructions, encodeLine } = require("./msp430_code");
-const { runDosboxX } = require("./dosbox_x");
+const { runDosboxX, exitUnlessEmulatorsInstalled } = require("./dosbox_x");
 const { dosboxConf, batchFile } = require("./configuration");
 
 const execFile = require("util").promisify(childProcess.execFile);
@@ -402,6 +402,9 @@ async function main() {
   if (!options.work || !["run", "covers"].includes(options.mode) ||
       (options.mode === "run" && !options.stand) || (options.mode === "covers" && !options.build)) {
     throw new Error("needed: --work DIR and either --stand WITNESS.COM run or --build ELF covers");
+  }
+  if (options.mode === "run") {
+    exitUnlessEmulatorsInstalled();
   }
   fs.rmSync(options.work, { recursive: true, force: true });
   fs.mkdirSync(options.work, { recursive: true });
