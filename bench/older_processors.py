@@ -2,7 +2,9 @@
 """VELDOR.COM on the PCs of the 8088 and the 80286: the time its own
 instructions take, from a run on QEMU traced instruction by instruction.
 
-    older_processors.py --com VELDOR.COM [--old-com OLD.COM] --work DIR
+    older_processors.py --com VELDOR.COM
+                        [--elf VELDOR.elf --image VELDOR.image --file-elf VELDOR.file.elf]
+                        [--old-com OLD.COM] --work DIR
 
 QEMU runs the program on the machine of the emulator tests' four disks (each
 of 81 cylinders), booted by the floppy's boot code with the tests' boot
@@ -12,14 +14,22 @@ program's segment (10000h-1FFFFh: its start-up, check, unpacker, interpreter
 and native operations; the BIOS's code and its pauses are not counted). Each
 instruction's clocks come from Intel's tables (processor_clocks.py): the
 estimate is for a 4.77 MHz 8088 and a 6 MHz 80286 with no wait states.
+With --elf and --image (the linked program's 8086 part, its symbols at their
+offsets in the segment, and the program's flat image from offset 100h) the
+default run's 8088 time is also shared out among the routines it ran; code
+that is not the image's (the file's check of itself and its unpacker, which
+run before the program is unpacked over them) goes by the symbols of the
+file's own link (--file-elf).
 With --old-com (the last build for the 80386) both programs' default runs
 are also timed on QEMU side by side, and their instructions counted. Prints
 the figures; never fails on one.
 """
 
 import argparse
+import bisect
 import os
 import re
+import subprocess
 import sys
 import time
 
@@ -37,6 +47,9 @@ PROGRAM_SEGMENT = "0x10000..0x1ffff"
 I8088_HZ = 4.77e6
 I286_HZ = 6e6
 GOAL_8088_SECONDS = 1.0
+SEGMENT_BASE = 0x10000
+PROGRAM_OFFSET = 0x100
+ROUTINES_SHOWN = 8
 QEMU_SECONDS = 600
 TIMED_RUNS = 3            # the fastest of these is the figure
 
@@ -111,6 +124,47 @@ def estimate_rows(name, clocks):
     ]
 
 
+def code_symbols(elf):
+    """The code symbols of an ELF file at their linear addresses, in order (a
+    local label, "x.y", as its routine x)."""
+    symbols = []
+    for line in subprocess.run(["nm", "-n", elf], capture_output=True, text=True,
+                               check=True).stdout.splitlines():
+        fields = line.split()
+        if len(fields) == 3 and fields[1] in "tT":
+            symbols.append((int(fields[0], 16) + SEGMENT_BASE, fields[2].split(".")[0]))
+    return symbols
+
+
+def routine_of(symbols, address):
+    at = bisect.bisect_right([where for where, _ in symbols], address) - 1
+    return symbols[at][1] if at >= 0 else "before the first symbol"
+
+
+def routine_rows(clocks, elf, image, file_elf):
+    """The routines that took most of the 8088's time: each instruction's
+    clocks go to the code symbol at or before it."""
+    with open(image, "rb") as flat:
+        program = flat.read()
+    symbols = code_symbols(elf)
+    file_symbols = code_symbols(file_elf) if file_elf else []
+    shares = {}
+    for (address, data), spent in clocks.i8088_at.items():
+        offset = address - SEGMENT_BASE - PROGRAM_OFFSET
+        if program[offset:offset + len(data)] == data:
+            name = routine_of(symbols, address)
+        elif file_symbols:
+            name = f"{routine_of(file_symbols, address)} (before the program is unpacked)"
+        else:
+            name = "the file's check and unpacker"
+        shares[name] = shares.get(name, 0) + spent
+    rows = []
+    for name, spent in sorted(shares.items(), key=lambda item: -item[1])[:ROUTINES_SHOWN]:
+        rows.append((f"  8088, default run: {name}",
+                     f"{spent / I8088_HZ:.3f} s ({100 * spent / clocks.i8088:.1f} %)"))
+    return rows
+
+
 def side_by_side_rows(standin, new, old, workdir):
     rows = []
     counts = {}
@@ -131,6 +185,9 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--com", required=True)
     parser.add_argument("--old-com")
+    parser.add_argument("--elf")
+    parser.add_argument("--image")
+    parser.add_argument("--file-elf")
     parser.add_argument("--work", required=True)
     args = parser.parse_args()
     os.makedirs(args.work, exist_ok=True)
@@ -139,8 +196,10 @@ def main():
     with open(args.com, "rb") as program:
         new = program.read()
     rows = []
-    rows += estimate_rows("Default run (p1615 p21024 s1820 s2969)",
-                          estimate(standin, new, DEFAULT_TAIL, os.path.join(args.work, "default")))
+    default_run = estimate(standin, new, DEFAULT_TAIL, os.path.join(args.work, "default"))
+    rows += estimate_rows("Default run (p1615 p21024 s1820 s2969)", default_run)
+    if args.elf and args.image and not default_run.not_older:
+        rows += routine_rows(default_run, args.elf, args.image, args.file_elf)
     rows += estimate_rows("/A", estimate(standin, new, " /A", os.path.join(args.work, "all")))
     if args.old_com and os.path.isfile(args.old_com):
         with open(args.old_com, "rb") as program:

@@ -324,6 +324,7 @@ class TraceClocks:
         self.i286 = 0
         self.instructions = 0
         self.not_older = {}        # text -> times: instructions the 8088 does not have
+        self.i8088_at = {}         # (address, bytes) -> the 8088's clocks of that instruction
         self.unknown_shifts = 0
         self._count = None
         self._pending = None       # (address, data, text, shift count)
@@ -362,5 +363,7 @@ class TraceClocks:
         execution_8088 = clocks + 4 * transfers
         repeated = text.startswith(("rep", "repe", "repne")) and not taken
         fetch_8088 = 0 if repeated else 4 * len(data)
-        self.i8088 += max(execution_8088, fetch_8088)
+        clocks_8088 = max(execution_8088, fetch_8088)
+        self.i8088 += clocks_8088
+        self.i8088_at[(address, data)] = self.i8088_at.get((address, data), 0) + clocks_8088
         self.i286 += clocks_286

@@ -31,7 +31,8 @@ if [ ! -f "$old_386/build/dos/VELDOR.COM" ] && git cat-file -e "$old_386_commit^
     cmake --build "$old_386/build" -j"$(nproc)" --target veldor_com; } > "$old_386/build.log" 2>&1 || true
 fi
 if command -v qemu-system-i386 > /dev/null && [ -f "$build/dos/VELDOR.COM" ]; then
-  python3 bench/older_processors.py --com "$build/dos/VELDOR.COM" \
+  python3 bench/older_processors.py --com "$build/dos/VELDOR.COM" --elf "$build/dos/VELDOR.elf" \
+    --image "$build/dos/VELDOR.image" --file-elf "$build/dos/VELDOR.file.elf" \
     --old-com "$old_386/build/dos/VELDOR.COM" --work "$build/older-processors"
 else
   echo "VELDOR.COM on the 8088 and the 286: left out (needs qemu-system-i386 and VELDOR.COM)"
