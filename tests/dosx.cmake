@@ -73,6 +73,12 @@ if(TARGET veldor_com AND TARGET veldor-sim)
     set_tests_properties(dosx.equipment.${setup} PROPERTIES TIMEOUT 180 LABELS dosx)
   endforeach()
 
+  # A VELDOR.COM built for the 80386 (by gcc -m16, before the interpreted
+  # build and its msp430 link script) refuses the older processors: their
+  # roads run once the program runs there.
+  if(NOT EXISTS ${PROJECT_SOURCE_DIR}/platform/dos/msp430_program.ld)
+    list(FILTER dosx_run_case_names EXCLUDE REGEX "_(8086|8086_prefetch|286)$")
+  endif()
   foreach(case ${dosx_run_case_names})
     add_test(NAME dosx.${case}
       COMMAND ${Python3_EXECUTABLE} ${VELDOR_DOSX_SOURCE}/dosx_checks.py --node ${VELDOR_NODE}
