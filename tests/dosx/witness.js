@@ -7,7 +7,6 @@
 // native 0. After each case the registers (R3, the constant generator, left
 // out), SR and the whole memory window must be the same.
 //
-//   node witness.js --list
 //   node witness.js --stand WITNESS.COM --work DIR [--cpu 8086] run
 //   node witness.js --build VELDOR.ELF --work DIR covers
 // `covers` holds the table to the msp430 build: every form of instruction in
@@ -39,9 +38,7 @@ function parseArguments(argv) {
   const options = { cpu: "8086" };
   for (let index = 0; index < argv.length; index++) {
     const word = argv[index];
-    if (word === "--list") {
-      options.list = true;
-    } else if (["--stand", "--work", "--cpu", "--build"].includes(word) &&
+    if (["--stand", "--work", "--cpu", "--build"].includes(word) &&
                index + 1 < argv.length) {
       options[word.slice(2)] = argv[++index];
     } else if (!word.startsWith("--") && !options.mode) {
@@ -395,10 +392,6 @@ function coversMode(options) {
 
 async function main() {
   const options = parseArguments(process.argv.slice(2));
-  if (options.list) {
-    console.log("run;covers");
-    return 0;
-  }
   if (!options.work || !["run", "covers"].includes(options.mode) ||
       (options.mode === "run" && !options.stand) || (options.mode === "covers" && !options.build)) {
     throw new Error("needed: --work DIR and either --stand WITNESS.COM run or --build ELF covers");
