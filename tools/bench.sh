@@ -27,7 +27,7 @@ old_386="$build/old-386"
 if [ ! -f "$old_386/build/dos/VELDOR.COM" ] && git cat-file -e "$old_386_commit^{commit}" 2> /dev/null; then
   rm -rf "$old_386" && mkdir -p "$old_386/source"
   git archive "$old_386_commit" | tar -x -C "$old_386/source"
-  { cmake -S "$old_386/source" -B "$old_386/build" -DCMAKE_BUILD_TYPE=Release &&
+  { cmake -S "$old_386/source" -B "$old_386/build" -DCMAKE_BUILD_TYPE=Release -DVELDOR_RELEASE=OFF &&
     cmake --build "$old_386/build" -j"$(nproc)" --target veldor_com; } > "$old_386/build.log" 2>&1 || true
 fi
 if command -v qemu-system-i386 > /dev/null && [ -f "$build/dos/VELDOR.COM" ]; then
