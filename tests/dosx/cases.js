@@ -6,8 +6,10 @@
 // or on the final one (`wait: "final"`). A case with `environment` runs
 // DOSENV with that name first, as the machine file's dos_environment key
 // makes veldor-sim answer, and holds the calls it noted to veldor-sim's. A
-// case with `log` runs VELDOR with its standard output redirected to
-// LOG.TXT, which must hold what veldor-sim writes to its --redirect file.
+// case with `before` runs VELDOR with that command tail (and ENTER) first,
+// which leaves the controllers as it ends them. A case with `log` runs VELDOR
+// with its standard output redirected to LOG.TXT, which must hold what
+// veldor-sim writes to its --redirect file.
 
 const ENTER = "\r";
 
@@ -85,6 +87,23 @@ function multitasker(environment) {
   };
 }
 
+const ONE_DISK_PC = { disks: ONE_DISK };
+
+// VELDOR /I: the `lines` (text, column, row) at the prompt, no picture, no
+// key, the cursor after them.
+function listing(pc, machine, lines, cursor) {
+  return {
+    pc,
+    machine,
+    tail: "/I",
+    keys: "",
+    level: LEVEL.parkedOrUsage,
+    keyWaits: 0,
+    marks: marks("final", lines),
+    cursor,
+  };
+}
+
 function controllerNotFound(pc, machine, tail) {
   return {
     pc,
@@ -112,25 +131,17 @@ function parkingFailsOnTwoDisks(tail) {
 
 // The disks as DOSBox-X describes them, and the command line that would
 // park them; the output at the prompt, no picture, no key.
-const LIST_TWO_DISKS = {
-  pc: { disks: [2, 4] },
-  machine: "dosbox-x-two-disks.toml",
-  tail: "/I",
-  keys: "",
-  level: LEVEL.parkedOrUsage,
-  keyWaits: 0,
-  marks: marks("final", [
-    ["p1  hard disk DOSBox-X IDE disk, firmware 8086", 1, 1],
-    ["    100 cylinders, 4 heads, 17 sectors, 3 MB", 1, 2],
-    ["p2  no drive", 1, 3],
-    ["s2  no drive", 1, 6],
-    // The BIOS counts two hard disks, and fills the table of the first.
-    ["BIOS disk 80h: 100 cylinders, 4 heads, 17 sectors, landing zone 100", 1, 7],
-    ["BIOS disk 81h: 0 cylinders, 0 heads, 0 sectors, landing zone 0", 1, 8],
-    ["VELDOR p199 s199", 1, 11],
-  ]),
-  cursor: [1, 12],
-};
+const LIST_TWO_DISKS = listing({ disks: [2, 4] }, "dosbox-x-two-disks.toml", [
+  ["p1  hard disk DOSBox-X IDE disk, firmware 8086", 1, 1],
+  ["    100 cylinders, 4 heads, 17 sectors, 3 MB", 1, 2],
+  ["p2  no drive", 1, 3],
+  ["s2  no drive", 1, 6],
+  // The BIOS counts two hard disks, and fills the table of the first;
+  // that of the second, all zeros, describes no drive and has no line.
+  ["BIOS disk 80h: 100 cylinders, 4 heads, 17 sectors, landing zone 100", 1, 7],
+  ["Parks them all:", 1, 9],
+  ["VELDOR p199 s199", 1, 10],
+], [1, 11]);
 
 // The roads that must be the same, screen for screen, on every processor
 // from the 8086 on: each is a case of its own on each processor (the 8086
@@ -202,6 +213,19 @@ const CASES = {
   windows_enhanced: multitasker("windows-enhanced"),
   windows_nt: multitasker("windows-nt"),
   list_two_disks: LIST_TWO_DISKS,
+  // VELDOR p280 first, on one disk: it leaves the absent drive 2 selected,
+  // and while it is, no register of the channel answers. The scan selects
+  // each drive before its probe, so the disk is found all the same.
+  list_after_stale_select: {
+    ...listing(ONE_DISK_PC, "dosbox-x-one-disk.toml", [
+      ["p1  hard disk DOSBox-X IDE disk, firmware 8086", 1, 1],
+      ["p2  no drive", 1, 3],
+      ["s1  no controller", 1, 4],
+      ["VELDOR p199", 1, 9],
+    ], [1, 10]),
+    before: "p280",
+  },
+  park_all_after_stale_select: { ...parkingFails("auto"), before: "p280", tail: "/A" },
   // /A names the two disks at their last cylinder; DOSBox-X refuses both
   // SEEKs, as for the typed command line.
   park_all_two_disks: parkingFailsOnTwoDisks("/A"),

@@ -30,6 +30,7 @@ const DOSBOX_SECONDS = 30;
 // One above the program's highest errorlevel (6, VELDOR.COM damaged): it stands
 // for that or higher.
 const HIGHEST_LEVEL_READ = 7;
+
 function caseBatch(testCase) {
   // IF ERRORLEVEL N is true for N or more. A redirection on an IF line
   // leaves the file empty in DOSBox-X, so each level jumps to a plain ECHO.
@@ -42,6 +43,8 @@ function caseBatch(testCase) {
   return batchFile([
     "@echo off",
     ...(testCase.environment ? [`DOSENV ${testCase.environment}`] : []),
+    // A run before the case's, which leaves the controllers as it ends.
+    ...(testCase.before ? [`VELDOR ${testCase.before} < ENTER.TXT`] : []),
     "CLEAR86",
     "VDUMP86 START.DMP",
     "VDUMP86 /K KEY",
@@ -62,6 +65,7 @@ async function runOnDosboxX(options, testCase) {
     "CLEAR86.COM": fs.readFileSync(path.join(options.tools, "CLEAR86.COM")),
     "DOSENV.COM": fs.readFileSync(path.join(options.tools, "DOSENV.COM")),
     "KEYS.TXT": Buffer.from(testCase.keys, "latin1"),
+    "ENTER.TXT": Buffer.from("\r", "latin1"),
     "RUN.BAT": caseBatch(testCase),
     ...diskImages(testCase.pc),
   };
