@@ -265,6 +265,10 @@ add("mov #0x0106, sr", { code: ["mov #0x0106, sr"], sr: C });
 add("bic #4, sr", { code: ["bic #4, sr"], sr: FLAGS });
 add("add #2, sr", { code: ["add #2, sr"], sr: C });
 add("nop", { code: ["nop"], sr: N });
+// The status register's other bits (GIE and bits 9 to 11 here) are kept as
+// written through operations that set the flags.
+add("other SR bits kept", { code: ["add r8, r9", "rrc r10", "sxt r11", "and r12, r13"],
+                            sr: 0x0e08 | C });
 add("add r6, r3", { code: ["add r6, r3"] });
 
 // Jumps of each condition, taken and not, forward and back, from SR values
