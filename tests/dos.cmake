@@ -23,7 +23,8 @@ if(TARGET veldor_com)
     COMMAND ${VELDOR_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/dos/documented_size_test.py
             --com ${CMAKE_BINARY_DIR}/dos/VELDOR.COM --elf ${CMAKE_BINARY_DIR}/dos/VELDOR.elf
             --file-elf ${CMAKE_BINARY_DIR}/dos/VELDOR.file.elf
-            --cxx ${VELDOR_DOS_CXX} --source ${PROJECT_SOURCE_DIR} --max-size ${com_max_size})
+            --cxx ${VELDOR_DOS_CXX} --source ${PROJECT_SOURCE_DIR} --max-size ${com_max_size}
+            $<$<TARGET_EXISTS:release>:--manual=${CMAKE_BINARY_DIR}/release/VELDOR.TXT>)
   set_tests_properties(dos.documented_size PROPERTIES TIMEOUT 60 LABELS dos)
   # The program packed in VELDOR.COM, read back with the program's own
   # decoder, is the linked program from its start-up on.

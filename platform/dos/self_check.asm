@@ -28,6 +28,7 @@ global damaged_message
 section .text.self_check progbits alloc exec nowrite align=1
 
 self_check:
+    cld                                 ; DOS does not promise it
     mov ax, cs
     add ax, check_table_paragraphs
     mov es, ax

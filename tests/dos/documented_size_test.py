@@ -18,6 +18,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools" / "build"))
 from check_value import CHECK_VALUE_BYTES, PROGRAM_HEADER_END, PROGRAM_MARK_AT  # noqa: E402
 
 DOCUMENTS = ["README.md", "docs/*.md", "release/VELDOR.TXT.in"]
+BUILT_MANUAL = "the built manual"   # --manual: VELDOR.TXT as the build fills it in
 
 
 class Figure:
@@ -91,12 +92,13 @@ def figures(options) -> list:
                r"self-check \((\d+) bytes of\s+code, the (\d+)-byte mark and size and (\d+) of text",
                [PROGRAM_MARK_AT, PROGRAM_HEADER_END - PROGRAM_MARK_AT,
                 image.index(b"$", damaged) + 1 - damaged], "docs/dos-build.md"),
-        # What the self-check cannot see, as the manual says it: damage to
-        # its instructions, a file cut short of its message.
+        # What the self-check cannot see, as the built manual says it (the
+        # build writes the figures from the sources): damage to its
+        # instructions, a file cut short of its message.
         Figure("the self-check's instructions", r"within the first ([\d,]+) bytes of VELDOR\.COM",
-               [PROGRAM_MARK_AT], "release/VELDOR.TXT.in"),
+               [PROGRAM_MARK_AT], BUILT_MANUAL),
         Figure("the self-check whole", r"a file cut to fewer than ([\d,]+) bytes",
-               [image.index(b"$", damaged) + 1], "release/VELDOR.TXT.in"),
+               [image.index(b"$", damaged) + 1], BUILT_MANUAL),
         Figure("the size of the processor check", r"processor check \((\d+) bytes of\s+code and (\d+) of text",
                [file_at["processor_check_passed"] - file_at["_start"],
                 image.index(b"$", message) + 1 - message], "docs/dos-build.md"),
@@ -123,11 +125,16 @@ def main() -> int:
     parser.add_argument("--cxx", required=True)
     parser.add_argument("--source", required=True, type=Path)
     parser.add_argument("--max-size", required=True, type=int)
+    parser.add_argument("--manual", type=Path, help="the built manual, where the build has a release")
     options = parser.parse_args()
     failures = []
     texts = {document.relative_to(options.source).as_posix(): document.read_text(encoding="utf-8")
              for pattern in DOCUMENTS for document in sorted(options.source.glob(pattern))}
+    if options.manual:
+        texts[BUILT_MANUAL] = options.manual.read_text(encoding="ascii").replace("\r\n", "\n")
     for figure in figures(options):
+        if figure.required == BUILT_MANUAL and not options.manual:
+            continue
         stated_in = set()
         for name, text in texts.items():
             for match in figure.pattern.finditer(text):

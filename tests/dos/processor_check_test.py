@@ -124,6 +124,14 @@ def main() -> int:
         if text != expected:
             failures.append(f"the check prints {text!r}, expected {expected!r}")
 
+    # The assembly takes the DOS calls and errorlevels from their headers
+    # (the includes the build writes from them), never a number of its own.
+    for source in sorted((Path(arguments.source) / "platform" / "dos").glob("*.[Sa]*")):
+        if source.suffix in (".S", ".asm", ".inc"):
+            text = source.read_text()
+            for found in re.findall(r"0x4C0\d|\bkDos\w*\s*(?:=|equ)|\bkExit\w*\s*(?:=|equ)", text):
+                failures.append(f"{source.name} writes {found.strip()} itself")
+
     refusal = assembler_refuses_a_386_instruction(arguments.cxx)
     if refusal:
         failures.append(refusal)

@@ -164,6 +164,21 @@ class Keys(unittest.TestCase):
                                    capture_output=True, timeout=30)
         self.assertEqual(completed.returncode, sim.EXIT_ALL_PARKED, completed.stderr)
 
+    def test_a_redirected_input_ends_the_key_waits_at_its_end(self):
+        # VELDOR p11024 < KEYS.TXT with a file that has no CR, and < NUL: at
+        # the file's end the wait ends as ENTER would, the usage's as well.
+        with tempfile.TemporaryDirectory() as work:
+            for given in (b"x", b"", b"x\x1a"):
+                path = os.path.join(work, "keys.txt")
+                with open(path, "wb") as f:
+                    f.write(given)
+                for arguments in (["p11024"], ["/A"], []):
+                    with self.subTest(given=given, arguments=arguments):
+                        run = sim.run(arguments, keys=None, options=["--input", path])
+                        self.assertEqual(run.status, sim.EXIT_ALL_PARKED, run.stderr)
+                        self.assertEqual(run.state["ending"], "returned")
+                        self.assertEqual(run.state["cursor"], [1, 22])
+
 
 def catches_signals(pid):
     """Whether the process has its handler for SIGINT in place."""
