@@ -25,6 +25,7 @@ set(VELDOR_CORE_SOURCES
   ${VELDOR_SOURCE_ROOT}/parking/check_result.cpp
   ${VELDOR_SOURCE_ROOT}/parking/drive_command.cpp
   ${VELDOR_SOURCE_ROOT}/parking/drive_description.cpp
+  ${VELDOR_SOURCE_ROOT}/parking/drive_geometry.cpp
   ${VELDOR_SOURCE_ROOT}/parking/drive_kind.cpp
   ${VELDOR_SOURCE_ROOT}/parking/drive_state.cpp
   ${VELDOR_SOURCE_ROOT}/parking/identify_drive.cpp
@@ -40,6 +41,7 @@ set(VELDOR_PLATFORM_SHARED_SOURCES
   ${VELDOR_SOURCE_ROOT}/platform/command_tail.cpp
   ${VELDOR_SOURCE_ROOT}/platform/console_print.cpp
   ${VELDOR_SOURCE_ROOT}/platform/parse_decimal.cpp
+  ${VELDOR_SOURCE_ROOT}/platform/standard_input.cpp
   ${VELDOR_SOURCE_ROOT}/platform/standard_output.cpp
   ${VELDOR_SOURCE_ROOT}/platform/text.cpp)
 
@@ -80,6 +82,7 @@ set(VELDOR_DOS_PLATFORM_SOURCES
   ${VELDOR_SOURCE_ROOT}/platform/dos/interrupt_call.S
   ${VELDOR_SOURCE_ROOT}/platform/dos/keyboard_buffer.cpp
   ${VELDOR_SOURCE_ROOT}/platform/dos/memory_blocks.cpp
+  ${VELDOR_SOURCE_ROOT}/platform/dos/register_block.cpp
   ${VELDOR_SOURCE_ROOT}/platform/dos/processor_check.S
   ${VELDOR_SOURCE_ROOT}/platform/dos/start.S
   ${VELDOR_SOURCE_ROOT}/platform/dos/start.cpp)

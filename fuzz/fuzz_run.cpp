@@ -120,16 +120,17 @@ void require_text_only_ending(const sim::Pc& pc, const sim::MachineConfig& machi
           "a text-only run changed the cursor shape");
 }
 
-// /A or /S with no disk to park: drives without heads leave nothing to do,
-// which ends as all parked; no drive at all does not.
+// /A or /S with no disk to park: a run that parked nothing never ends as all
+// parked, whether the drives found have no heads or there is none at all.
 void require_no_disk_line(const sim::Pc& pc, const RunResult& result) {
   const std::string& text = pc.handle1_text();
   const bool nothing_to_park = text.find("Nothing to park.") != std::string::npos;
   const bool no_disk = text.find("No hard disk found.") != std::string::npos;
   require(nothing_to_park != no_disk, "/A found no disk and said", text);
-  require((result.exit_status == kExitAllParked) == nothing_to_park,
-          "/A found no disk, said", text + "and ended with status " +
-          std::to_string(result.exit_status));
+  const bool status_fits = nothing_to_park ? result.exit_status == kExitNotAllParked
+                                           : result.exit_status != kExitAllParked;
+  require(status_fits, "/A found no disk, said",
+          text + "and ended with status " + std::to_string(result.exit_status));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@ std::optional<std::string>* option_slot(Options& options, const std::string& nam
   if (name == "--type-ahead") return &options.type_ahead;
   if (name == "--type-during-poll") return &options.type_during_poll;
   if (name == "--tail") return &options.tail;
+  if (name == "--input") return &options.input_file;
   if (name == "--redirect") return &options.redirect_file;
   if (name == "--dump-output") return &options.output_dump_file;
   if (name == "--dump-screen") return &options.screen_dump_file;
@@ -58,6 +59,10 @@ constexpr char kHelpOptions[] =
     "  --tail TEXT         a DOS command tail of at most 127 characters, split\n"
     "                      by the program itself, in place of ARG\n"
     "                        veldor-sim --tail 'p11024 \"s2969\"'\n"
+    "  --input FILE        the program's standard input from FILE, as '< FILE', in\n"
+    "                      place of the keys: at its end a key wait ends as\n"
+    "                      ENTER would\n"
+    "                        veldor-sim --input keys.txt p11024\n"
     "  --redirect FILE     the program's standard output to FILE, as '> FILE'\n"
     "                        veldor-sim --redirect out.txt p11024\n"
     "  --dump-output FILE  every byte the program wrote to standard output, to the\n"

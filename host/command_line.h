@@ -14,6 +14,7 @@ struct Options {
   std::optional<std::string> type_ahead;
   std::optional<std::string> type_during_poll;
   std::optional<std::string> tail;  // a raw DOS command tail
+  std::optional<std::string> input_file;  // the program's standard input, as "< FILE"
   std::optional<std::string> redirect_file;
   std::optional<std::string> output_dump_file;  // every byte written to standard output
   std::optional<std::string> screen_dump_file;

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include <cstdint>
@@ -59,8 +60,9 @@ class TableReader {
     return value->get();
   }
 
+  // With `hexadecimal` the choices are named as written in the file: 0x3B4.
   int64_t integer_of(const toml::node& node, const std::string& key,
-                     std::initializer_list<int64_t> allowed) const {
+                     std::initializer_list<int64_t> allowed, bool hexadecimal = false) const {
     const toml::value<int64_t>* value = node.as_integer();
     if (value != nullptr) {
       for (const int64_t choice : allowed) {
@@ -69,7 +71,9 @@ class TableReader {
     }
     std::string list;
     for (const int64_t choice : allowed) {
-      list += (list.empty() ? "" : ", ") + std::to_string(choice);
+      char hex[24];
+      std::snprintf(hex, sizeof hex, "0x%llX", static_cast<long long>(choice));
+      list += (list.empty() ? "" : ", ") + (hexadecimal ? std::string(hex) : std::to_string(choice));
     }
     fail(node, key, "expected one of " + list + found(node));
   }
@@ -229,7 +233,8 @@ void read_video(const TableReader& outer, const toml::node& node, const std::str
          video.rows = static_cast<uint8_t>(reader.integer_of(value, name, {25, 43, 50}));
        }},
       {"crt_base", [&](const toml::node& value, const std::string& name) {
-         video.crt_base = static_cast<uint16_t>(reader.integer_of(value, name, {0x3B4, 0x3D4}));
+         video.crt_base =
+             static_cast<uint16_t>(reader.integer_of(value, name, {0x3B4, 0x3D4}, true));
        }},
   });
 }
@@ -402,6 +407,12 @@ void read_controller(const TableReader& outer, const toml::node& node, const std
               {"nobody-answers", sim::AbsentMaster::NobodyAnswers},
               {"phantom-master", sim::AbsentMaster::PhantomMaster},
               {"slave-answers-with-abort", sim::AbsentMaster::SlaveAnswersWithAbort}});
+       }},
+      {"absent_slave", [&](const toml::node& value, const std::string& name) {
+         controller.absent_slave = reader.word<sim::AbsentSlave>(
+             value, name,
+             {{"nobody-answers", sim::AbsentSlave::NobodyAnswers},
+              {"master-answers", sim::AbsentSlave::MasterAnswers}});
        }},
       {"master", [&](const toml::node& value, const std::string& name) {
          read_drive(reader, value, name, controller.master);

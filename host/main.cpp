@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 
@@ -110,7 +112,7 @@ bool make_room(int fd, const Options& options, Console& console) {
 // Sets up keys and drawing; false when the terminal is too small.
 bool connect_console(sim::Pc& pc, const Options& options, Console& console) {
   console.drawing = isatty(STDOUT_FILENO) == 1;
-  console.raw_keyboard = !options.keys && isatty(STDIN_FILENO) == 1;
+  console.raw_keyboard = !options.keys && !options.input_file && isatty(STDIN_FILENO) == 1;
   if (console.drawing && !make_room(STDOUT_FILENO, options, console)) {
     if (!options.png_file && !options.screen_dump_file) {
       return false;
@@ -125,7 +127,9 @@ bool connect_console(sim::Pc& pc, const Options& options, Console& console) {
   if (console.drawing) {
     console.screen = std::make_unique<TerminalScreen>(pc.screen(), STDOUT_FILENO);
   }
-  if (options.keys) {
+  if (options.input_file) {
+    // The keys come from the redirected input alone.
+  } else if (options.keys) {
     pc.type(*options.keys);  // and nothing after them
   } else if (console.raw_keyboard) {
     TerminalScreen* screen = console.screen.get();
@@ -230,6 +234,15 @@ std::string machine_file_path(const std::string& given) {
                               std::strerror(ENOENT));
 }
 
+// The bytes of the file given to --input.
+std::string read_input_file(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    throw DumpError("--input " + path + ": " + std::strerror(errno));
+  }
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
 // The final screen as text on standard output: all of it, or on a terminal
 // (one too small for the picture) what leaves its first row in sight.
 void print_final_text(const sim::Screen& screen) {
@@ -269,6 +282,9 @@ int run(const Options& options) {
   });
   if (options.redirect_file) {
     pc->redirect_output();
+  }
+  if (options.input_file) {
+    pc->redirect_input(read_input_file(*options.input_file));
   }
   if (options.type_ahead) pc->type_ahead(*options.type_ahead);
   if (options.type_during_poll) pc->type_during_poll(*options.type_during_poll);

@@ -8,13 +8,19 @@
 
 #include "platform/bios_disk_tables.h"
 
-// The table read last, as the BIOS keeps it (platform/bios_disk_tables.h).
-extern uint8_t bios_table[kTableSize];
-uint16_t bios_table_word(uint16_t at);
+// One table, decoded: the drive's own geometry (a translated table keeps it
+// apart from the geometry the BIOS shows its callers) and the landing zone.
+struct BiosTable {
+  uint16_t cylinders;
+  uint8_t heads;
+  uint8_t sectors;
+  uint16_t landing_zone;
+  bool translated;
+};
 
-// Reads the table of BIOS hard disk 80h + `disk` (0 or 1) into bios_table.
+// Reads the table of BIOS hard disk 80h + `disk` (0 or 1) into `table`.
 // False when its vector is 0: the BIOS keeps no table for that disk.
-bool read_bios_table(uint8_t disk);
+bool read_bios_table(uint8_t disk, BiosTable* table);
 
 // Reads the table of BIOS hard disk 80h + `disk` (0 or 1) and gives the
 // cylinder to park its drive at when the table is sane (a standard table,

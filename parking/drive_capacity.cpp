@@ -1,5 +1,6 @@
 #include "parking/drive_capacity.h"
 
+#include "parking/drive_geometry.h"
 #include "parking/identify_drive.h"
 #include "platform/ata_registers.h"
 
@@ -51,10 +52,11 @@ void described_capacity(uint16_t* count) {
 }
 
 uint32_t geometry_reach() {
-  const uint16_t* const geometry = identify_words + kIdentifyCurrentCylinders;
+  const DriveGeometry geometry = described_geometry();
   // Heads and sectors are bytes in any geometry a drive seeks by (the task
   // file has 4 bits for the head, 8 for the sector), so the product fits.
-  return uint32_t{geometry[0]} * static_cast<uint8_t>(geometry[1]) * static_cast<uint8_t>(geometry[2]);
+  return uint32_t{geometry.cylinders} * static_cast<uint8_t>(geometry.heads) *
+         static_cast<uint8_t>(geometry.sectors);
 }
 
 uint16_t capacity_shown(uint16_t* count, const char** unit) {

@@ -14,7 +14,7 @@ constexpr uint8_t kSectorCountWords = 3;
 void described_capacity(uint16_t* count);
 
 // The sectors from the first cylinder to the end of the last one, by the
-// geometry it seeks by (words 54 to 56).
+// geometry it seeks by (parking/drive_geometry.h).
 uint32_t geometry_reach();
 
 // The number and the unit (" MB", " GB", " TB" or " PB") of "41 MB",

@@ -8,10 +8,12 @@
 #include "platform/platform.h"
 
 uint8_t send_command(uint8_t command) {
+  // Selected before the probe: with a drive selected that is not there (as
+  // an earlier program may leave it), some controllers answer no register.
+  write_drive_select();
   if (!probe_controller()) {
     return kPlaceNoController;
   }
-  write_drive_select();
   settle();
   if (!wait_for_status(kReadyPasses, 0, 0)) {
     return kPlaceBusy;

@@ -8,7 +8,7 @@
 // Nothing stood in the way: the command went out.
 constexpr uint8_t kCommandSent = 0xFF;
 
-// Probes the controller, selects the drive and, when the drive shows BSY
+// Selects the drive, probes the controller and, when the drive shows BSY
 // clear and ready within a second or two, writes `command` and lets the
 // drive's first status reads go by. Gives kCommandSent, or what stands at
 // the place: kPlaceNoController, kPlaceBusy or kPlaceNoDrive.

@@ -36,16 +36,10 @@ uint8_t identify_drive() {
   if (!wait_for_status(kReadyPasses, 0, kStatusDataRequest)) {
     return kPlaceNoDescription;
   }
-  uint16_t* const words = identify_words;
+  const uint16_t configuration = identify_words[kIdentifyConfiguration];
   // A CompactFlash card's word 0 has bit 15 set too.
-  if ((words[kIdentifyConfiguration] & kConfigurationNotAta) != 0 &&
-      words[kIdentifyConfiguration] != kConfigurationCompactFlash) {
+  if ((configuration & kConfigurationNotAta) != 0 && configuration != kConfigurationCompactFlash) {
     return kPlaceAtapi;
-  }
-  if ((words[kIdentifyValidity] & kValidityCurrentGeometry) == 0) {
-    words[kIdentifyCurrentCylinders] = words[kIdentifyCylinders];
-    words[kIdentifyCurrentHeads] = words[kIdentifyHeads];
-    words[kIdentifyCurrentSectors] = words[kIdentifySectors];
   }
   return kPlaceHardDisk;
 }

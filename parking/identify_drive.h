@@ -17,11 +17,12 @@ constexpr uint8_t kPlaceHardDisk = 6;        // its description is in identify_w
 // drive that refused or gave no description, whose BIOS table is sane
 // (parking/bios_disk_table.h).
 constexpr uint8_t kPlaceBiosTable = 7;
+// Not asked either: the other drive of its controller stays busy, and a
+// drive that is busy does not take a select, so it would answer instead.
+constexpr uint8_t kPlaceUnreached = 8;
 
-// The description of the latest drive that gave one. Words 54 to 56 hold the
-// geometry the drive seeks by: its current translation when it reports one
-// valid (word 53 bit 0), else its default geometry, copied there from words
-// 1, 3 and 6.
+// The description of the latest drive that gave one, as it gave it
+// (parking/drive_geometry.h reads the geometry it seeks by).
 extern uint16_t identify_words[kIdentifyWords];
 
 // Probes the controller that DriveState names, selects its drive and, when

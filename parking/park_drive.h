@@ -2,6 +2,11 @@
 
 #include <stdint.h>
 
+// The highest cylinder an argument parks a drive at: the cylinder goes to
+// the drive as a signed 16-bit number, and those above 32767 read as
+// negative ones.
+constexpr uint16_t kParkableCylinderMax = 32767;
+
 // Parks the drive that DriveState selects at target_cylinder and reports the
 // outcome on the status screen. Gives whether its controller answered: when
 // it did not, "Controller not found!" stands on the screen and the caller

@@ -5,7 +5,6 @@
 #include "parking/drive_state.h"
 #include "parking/identify_drive.h"
 #include "parking/status_wait.h"
-#include "parking/task_file.h"
 #include "platform/ata_registers.h"
 #include "platform/platform.h"
 #include "screens/report_positions.h"
@@ -23,6 +22,7 @@ const char* const kOutcomeLines[] = {
     "%s: no standby command",
     "%s %s refused: %xh %xh",
     "%s %s: no answer",
+    "%s: other drive stays busy",
 };
 
 // FFFFh, like 0000h, says nothing.
@@ -31,11 +31,13 @@ bool offers(uint16_t word, uint16_t bits) {
 }
 
 // Sends `command` once the drive is ready, after a fresh probe, and waits
-// for BSY to clear again. The drive is selected before the probe, so that
-// the probe's writes reach it and not a drive spun down before it on the
-// same controller.
+// for BSY to clear again. The select goes out only once the drive selected
+// before shows BSY clear: a busy drive ignores it, and the command would
+// reach that drive, one spun down just before, say.
 uint8_t run_power_command(uint8_t command) {
-  write_drive_select();
+  if (!wait_for_status(kReadyPasses, 0, 0)) {
+    return kOtherDriveBusy;
+  }
   if (send_command(command) != kCommandSent || !wait_for_status(kPowerCommandPasses, 0, 0)) {
     return kPowerCommandUnanswered;
   }

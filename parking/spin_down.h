@@ -16,6 +16,7 @@ constexpr uint8_t kSpunDown = 0;
 constexpr uint8_t kNoStandbyCommand = 1;
 constexpr uint8_t kPowerCommandRefused = 2;     // ERR or DF: last_status, error_code
 constexpr uint8_t kPowerCommandUnanswered = 3;  // no controller, or busy to the end
+constexpr uint8_t kOtherDriveBusy = 4;  // the drive selected before stays busy: nothing sent
 
 // Sends the drive that DriveState selects FLUSH CACHE, then STANDBY
 // IMMEDIATE, as far as `commands` offers them and each came through; every

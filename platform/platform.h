@@ -12,6 +12,9 @@ void console_goto(int16_t column, int16_t row);
 void console_clear();
 void console_clear_eol();
 uint8_t console_read_key();
+// True when standard input is redirected from a file that has come to its
+// end, or from the NUL device: no key will ever come. The console has no end.
+bool console_input_ended();
 uint8_t console_text_mode();
 // Conversions: "%d" (16-bit signed), "%u" (16-bit unsigned), "%x" (16-bit
 // unsigned in hexadecimal, capitals, no leading zero) and "%s"

@@ -3,6 +3,7 @@
 #include "parking/bios_disk_table.h"
 #include "parking/drive_capacity.h"
 #include "parking/drive_description.h"
+#include "parking/drive_geometry.h"
 #include "parking/drive_kind.h"
 #include "parking/identify_drive.h"
 #include "platform/ata_registers.h"
@@ -14,36 +15,52 @@ namespace {
 
 constexpr uint8_t kBiosTablesListed = 2;
 // 16,383 cylinders, 16 heads and 63 sectors, the most a description's
-// geometry gives, reach 16,514,064 sectors (00FB FC10h): a count whose high
-// word is higher lies beyond every such geometry.
-constexpr uint16_t kMostReachedHigh = 0x00FB;
-constexpr uint16_t kMostReachedMegabytes = 8455;
+// geometry gives, reach 16,514,064 sectors, 8455 MB: a geometry that reaches
+// further is none a drive seeks by. A disk "over 8.4 GB" is shown as 8456 MB
+// or more: it holds at least 16,515,625 sectors (8,456,000,000 bytes).
+constexpr uint32_t kMostReachedSectors = 16514064;
+constexpr uint32_t kFewestSectorsOver8455Megabytes = 16515625;
 
 // By kind of place, what stands there. A hard disk's line also takes its
 // kind, model, firmware revision, geometry and capacity.
 const char* const kPlaceLines[] = {
-    "%s  no controller\n",
-    "%s  no drive\n",
-    "%s  busy, not asked\n",
-    "%s  ATAPI device (CD-ROM)\n",
-    "%s  refused IDENTIFY (older drive)\n",
-    "%s  gave no description\n",
-    "%s  %s %s, firmware %s\n    %u cylinders, %u heads, %u sectors, %u%s%s\n",
-    "%s  older drive, by BIOS table\n",
+    "%s  no controller",
+    "%s  no drive",
+    "%s  busy, not asked",
+    "%s  ATAPI device (CD-ROM)",
+    "%s  refused IDENTIFY (older drive)",
+    "%s  gave no description",
+    "%s  %s %s, firmware %s\n    %u cylinders, %u heads, %u sectors, %u%s",
+    "%s  older drive, by BIOS table",
+    "%s  not asked",
 };
+
+// A hard disk's line when the drive leaves its firmware revision all
+// blanks: the same values, the empty revision printed as nothing.
+const char kHardDiskWithoutFirmwareLine[] =
+    "%s  %s %s%s\n    %u cylinders, %u heads, %u sectors, %u%s";
 
 // By described_kind().
 const char* const kDriveNouns[] = {"hard disk", "CompactFlash card", "solid-state drive"};
 
-// After a hard disk's geometry, by outcome (run/found_disks.h): nothing for a
-// disk that gets its argument, else why it gets none and what to do. A hard
-// disk that is not counted has no heads.
+// The end of a place's line, by outcome (run/found_disks.h): nothing for a
+// place that gets its argument or is not counted, else why it gets none and
+// what to do.
 const char* const kOutcomeLines[] = {
-    ", no heads to park",
-    "",
-    "\n    left out: over 32768 cylinders, park it by hand",
-    "\n    left out: under 2 cylinders, park it by hand",
+    "\n",
+    ", no heads to park\n",
+    "\n",
+    "\n    left out: the other drive stays busy\n",
+    "\n    left out: over 32768 cylinders, park it by hand\n",
+    "\n    left out: under 2 cylinders, park it by hand\n",
 };
+
+// At least `sectors` in a count of kSectorCountWords words.
+bool holds_at_least(const uint16_t* count, uint32_t sectors) {
+  const uint16_t high = static_cast<uint16_t>(sectors >> 16);
+  return count[2] != 0 || count[1] > high ||
+         (count[1] == high && count[0] >= static_cast<uint16_t>(sectors));
+}
 
 // A line for every place: what the words of a description say is only
 // printed for a hard disk. A disk over 8.4 GB is parked at its last
@@ -57,42 +74,40 @@ void print_place(uint8_t place) {
   described_text(kIdentifyModel, kIdentifyModelWords, model);
   described_text(kIdentifyFirmware, kIdentifyFirmwareWords, firmware);
   described_capacity(capacity);
+  const bool over_8455_megabytes = holds_at_least(capacity, kFewestSectorsOver8455Megabytes);
   const uint16_t shown = capacity_shown(capacity, &unit);
-  const uint16_t* const geometry = identify_words + kIdentifyCurrentCylinders;
-  console_print(kPlaceLines[found.kind], place_name(place), kDriveNouns[described_kind()], model,
-                firmware, geometry[0], geometry[1], geometry[2], shown, unit,
-                kOutcomeLines[found.outcome]);
+  const DriveGeometry geometry = described_geometry();
+  const bool without_firmware = found.kind == kPlaceHardDisk && firmware[0] == 0;
+  console_print(without_firmware ? kHardDiskWithoutFirmwareLine : kPlaceLines[found.kind],
+                place_name(place), kDriveNouns[described_kind()], model, firmware,
+                geometry.cylinders, geometry.heads, geometry.sectors, shown, unit);
+  console_print(kOutcomeLines[found.outcome]);
   const uint32_t reach = geometry_reach();
-  // A disk over 8.4 GB (more than 8455 MB), parked by its own description (a
-  // drive parked by its BIOS table left none), whose geometry reaches no
-  // further than any geometry can: its last cylinder lies below its end.
-  if ((unit[1] != 'M' || shown > kMostReachedMegabytes) && found.kind == kPlaceHardDisk &&
-      found.outcome == kPlaceGetsArgument && (reach >> 16) <= kMostReachedHigh) {
+  // A disk over 8.4 GB, parked by its own description (a drive parked by
+  // its BIOS table left none), whose geometry reaches no further than any
+  // geometry can: its last cylinder lies below its end.
+  if (over_8455_megabytes && found.kind == kPlaceHardDisk && found.outcome == kPlaceGetsArgument &&
+      reach <= kMostReachedSectors) {
     capacity[0] = static_cast<uint16_t>(reach);
     capacity[1] = static_cast<uint16_t>(reach >> 16);
+    capacity[2] = 0;
     const uint16_t reached = capacity_shown(capacity, &unit);
     console_print("    last cylinder %u%s in; parks itself at power off and /S\n", reached, unit);
   }
 }
 
-// A line for each table of the BIOS's hard disks, as the BIOS keeps it: a
-// translated table with the drive's own geometry.
+// A line for each table of the BIOS's hard disks that describes a drive,
+// with the drive's own geometry. A BIOS may keep a table of zeros for a
+// disk it numbers by place: that table tells nothing, and has no line.
 void print_bios_tables() {
   uint8_t disks;
   memory_read(kBiosDataSegment, kBiosHardDiskCount, &disks, 1);
   for (uint8_t disk = 0; disk < disks && disk < kBiosTablesListed; ++disk) {
-    if (read_bios_table(disk)) {
-      // A translated table: the drive's own geometry over the one the BIOS
-      // shows its callers.
-      if (bios_table[kTableSignature] == kTranslatedTable) {
-        bios_table[kTableCylinders] = bios_table[kTableDriveCylinders];
-        bios_table[kTableCylinders + 1] = bios_table[kTableDriveCylinders + 1];
-        bios_table[kTableHeads] = bios_table[kTableDriveHeads];
-        bios_table[kTableSectors] = bios_table[kTableDriveSectors];
-      }
+    BiosTable table;
+    if (read_bios_table(disk, &table) && table.cylinders != 0 && table.heads != 0 &&
+        table.sectors != 0) {
       console_print("BIOS disk 8%uh: %u cylinders, %u heads, %u sectors, landing zone %u\n", disk,
-                    bios_table_word(kTableCylinders), bios_table[kTableHeads],
-                    bios_table[kTableSectors], bios_table_word(kTableLandingZone));
+                    table.cylinders, table.heads, table.sectors, table.landing_zone);
     }
   }
 }

@@ -73,13 +73,19 @@ void give_verdict() {
   }
 }
 
+// A redirected input that has come to its end gives no more keys, and DOS
+// answers each read with 0 at once: there the wait ends as ENTER would end it.
+uint8_t next_key() {
+  return console_input_ended() ? kKeyEnter : console_read_key();
+}
+
 // ENTER ends the wait; the first SPACE blanks the screen, the second ends it.
 // A key typed before the wait (while the PC started, or during a long park)
 // could end it before the user has seen the outcome: those are dropped.
 void wait_for_enter() {
   bios_flush_keyboard();
   while (run_state.key != kKeyEnter) {
-    run_state.key = static_cast<int8_t>(console_read_key());
+    run_state.key = static_cast<int8_t>(next_key());
     if (run_state.key == kKeySpace) {
       if (run_state.blanked == 0) {
         console_clear();
@@ -113,9 +119,10 @@ uint8_t parking_path(int argument_count, char** arguments, bool spin_down) {
 
 uint8_t usage_path() {
   restore_cursor();
-  show_usage();
-  bios_flush_keyboard();
-  console_read_key();
+  if (show_usage()) {
+    bios_flush_keyboard();
+    next_key();
+  }
   return kExitAllParked;
 }
 

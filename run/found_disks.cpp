@@ -1,6 +1,7 @@
 #include "run/found_disks.h"
 
 #include "parking/bios_disk_table.h"
+#include "parking/drive_geometry.h"
 #include "parking/drive_kind.h"
 #include "parking/drive_state.h"
 #include "parking/identify_drive.h"
@@ -17,9 +18,18 @@ FoundDisks found_disks = kFoundDisksAtLoad;
 namespace {
 
 constexpr uint8_t kFirstSecondaryPlace = 2;
-constexpr uint16_t kParkableCylinderMax = 32767;
 
 const char kPlaceNames[] = "p1\0p2\0s1\0s2";
+
+// The description of each hard disk found, kept for the listing, which
+// comes once every place is asked.
+uint16_t descriptions[kPlaceCount][kIdentifyWords];
+
+void copy_description(uint16_t* to, const uint16_t* from) {
+  for (uint16_t word = 0; word < kIdentifyWords; ++word) {
+    to[word] = from[word];
+  }
+}
 
 void select_place(uint8_t place) {
   drive_state.port_base = place < kFirstSecondaryPlace ? kPrimaryBase : kSecondaryBase;
@@ -30,8 +40,11 @@ void select_place(uint8_t place) {
 // when the argument parse takes that number (1 to 32767). A drive without
 // heads is not counted.
 uint8_t outcome_of(uint8_t kind, uint16_t cylinders) {
-  if (kind < kPlaceHardDisk || (kind == kPlaceHardDisk && described_without_heads())) {
+  if (kind < kPlaceHardDisk) {
     return kPlaceNotCounted;
+  }
+  if (kind == kPlaceHardDisk && described_without_heads()) {
+    return kPlaceWithoutHeads;
   }
   if (cylinders < 2) {
     return kPlaceTooFewCylinders;
@@ -39,55 +52,99 @@ uint8_t outcome_of(uint8_t kind, uint16_t cylinders) {
   return cylinders - 1U <= kParkableCylinderMax ? kPlaceGetsArgument : kPlaceCylinderTooHigh;
 }
 
+// Asks each place in turn. A drive that stays busy does not take a select:
+// the other drive of its controller is then neither selected nor asked.
+// Gives how many hard disks described themselves.
+uint8_t ask_places() {
+  uint8_t described = 0;
+  for (uint8_t place = 0; place < kPlaceCount; ++place) {
+    FoundPlace& found = found_disks.places[place];
+    const bool after_busy_master =
+        (place & 1) != 0 && found_disks.places[place - 1].kind == kPlaceBusy;
+    uint8_t kind = kPlaceUnreached;
+    if (!after_busy_master) {
+      select_place(place);
+      drive_state.head_number = 0;
+      kind = identify_drive();
+    }
+    found.kind = kind;
+    found_disks.controller_answered |= kind;  // kPlaceNoController is 0
+    if (kind == kPlaceHardDisk) {
+      ++described;
+      found.cylinders = described_geometry().cylinders;
+      found.outcome = outcome_of(kind, found.cylinders);
+      // Only a description read just now tells what the drive offers.
+      found_disks.power_commands[place] = offered_power_commands();
+      copy_description(descriptions[place], identify_words);
+    }
+    // The master selected again when it answered the probe, as the channel
+    // most likely was: parking waits on the selected drive before it selects
+    // its own, and probes first. Not while the slave stays busy: it would
+    // not take the select.
+    if ((place & 1) != 0 && found_disks.places[place - 1].kind != kPlaceNoController &&
+        kind != kPlaceBusy && kind != kPlaceUnreached) {
+      drive_state.drive_select = 0;
+      write_drive_select();
+    }
+  }
+  return described;
+}
+
 }  // namespace
 
 const char* place_name(uint8_t place) { return kPlaceNames + (kPlaceNameLength + 1) * place; }
 
 void find_disks(PlaceReport report) {
-  // The BIOS has tables for the primary drives only, and numbers its disks
-  // in order: p2 is 81h only after a drive at p1.
+  const uint8_t described = ask_places();
+  // The BIOS counts the disks that describe themselves among its own: only
+  // a disk it counts beyond those can be an older drive with a table. It
+  // numbers its disks in order, and has tables for the primary drives only:
+  // p2 is 81h only after a drive at p1.
+  uint8_t bios_disks;
+  memory_read(kBiosDataSegment, kBiosHardDiskCount, &bios_disks, 1);
+  uint8_t bios_disks_left = bios_disks > described ? bios_disks - described : 0;
   bool bios_disk_here = true;
   for (uint8_t place = 0; place < kPlaceCount; ++place) {
     FoundPlace& found = found_disks.places[place];
-    select_place(place);
-    drive_state.head_number = 0;
-    uint8_t kind = identify_drive();
-    found_disks.controller_answered |= kind;  // kPlaceNoController is 0
-    uint16_t cylinders = identify_words[kIdentifyCurrentCylinders];
     // Refused or gave no description: it answered the probe and showed
     // ready.
-    if (static_cast<uint8_t>(kind - kPlaceRefused) < 2 && bios_disk_here &&
-        place < kFirstSecondaryPlace) {
+    if (static_cast<uint8_t>(found.kind - kPlaceRefused) < 2 && bios_disk_here &&
+        bios_disks_left != 0 && place < kFirstSecondaryPlace) {
       const uint16_t cylinder = read_bios_disk_table(place);
       if (cylinder != 0) {
-        kind = kPlaceBiosTable;
-        cylinders = cylinder + 1;
+        found.kind = kPlaceBiosTable;
+        found.cylinders = cylinder + 1;
+        found.outcome = outcome_of(kPlaceBiosTable, found.cylinders);
+        --bios_disks_left;
       }
     }
-    bios_disk_here = kind >= kPlaceRefused;
-    found.kind = kind;
-    found.outcome = outcome_of(kind, cylinders);
-    found_disks.without_heads += kind == kPlaceHardDisk && found.outcome == kPlaceNotCounted;
-    found.argument[0] = 0;
+    bios_disk_here = found.kind >= kPlaceRefused;
+    const uint8_t other_kind = found_disks.places[place ^ 1].kind;
+    // A controller that answers only with the other drive selected has no
+    // drive here.
+    if (found.kind == kPlaceNoController && other_kind != kPlaceNoController) {
+      found.kind = kPlaceNoDrive;
+    }
+    // Its park would wait for ever on the other drive, or nothing at all
+    // could be asked of it.
+    if ((found.outcome == kPlaceGetsArgument && other_kind == kPlaceBusy) ||
+        found.kind == kPlaceUnreached) {
+      found.outcome = kPlaceOtherDriveBusy;
+    }
+    found_disks.without_heads += found.outcome == kPlaceWithoutHeads;
     if (found.outcome == kPlaceGetsArgument) {
       text_copy(found.argument, place_name(place));
-      text_from_number(found.argument + kPlaceNameLength, static_cast<uint16_t>(cylinders - 1));
+      text_from_number(found.argument + kPlaceNameLength, found.cylinders - 1);
       found_disks.vector[++found_disks.count] = found.argument;
-      // Only a description read just now tells what the drive offers.
-      found_disks.power_commands[place] =
-          kParkedDisk | (found.kind == kPlaceHardDisk ? offered_power_commands() : 0);
-    } else if (is_left_out(found)) {
-      ++found_disks.left_out;
+      found_disks.power_commands[place] |= kParkedDisk;
+    } else {
+      found_disks.power_commands[place] = 0;
+      found_disks.left_out += is_left_out(found);
     }
-    // The master selected again, as the channel most likely was: parking
-    // waits on the selected drive before it selects its own.
-    if ((place & 1) != 0) {
-      drive_state.drive_select = 0;
-      write_drive_select();
-    }
-    if (report != nullptr) {
-      report(place);
-    }
+  }
+  for (uint8_t place = 0; report != nullptr && place < kPlaceCount; ++place) {
+    copy_description(identify_words, descriptions[place]);
+    report(place);
   }
 }
 
@@ -116,10 +173,12 @@ void spin_down_disks() {
 }
 
 uint8_t report_no_disk() {
-  // Drives without heads have nothing to park: all is done.
+  // A run that parked nothing is no success, even when the drives found
+  // need no parking: errorlevel 0 says "switch off now", and a disk that
+  // VELDOR cannot reach (SCSI, SATA in AHCI mode) is not parked either.
   if (found_disks.without_heads != 0) {
     console_print("Nothing to park.\n");
-    return kExitAllParked;
+    return kExitNotAllParked;
   }
   console_print("No hard disk found.\n");
   return found_disks.controller_answered != 0 ? kExitNotAllParked : kExitNoController;

@@ -17,16 +17,21 @@ const char* place_name(uint8_t place);
 // (nothing, a CD-ROM, a drive that gave no description and has no sane BIOS
 // table, a CompactFlash card or a solid-state drive) is not counted; a hard
 // disk, or a drive parked by its BIOS table, either gets its argument or is
-// left out, and a disk left out counts as a drive not parked.
+// left out, and a disk left out counts as a drive not parked. So does a
+// place that could not be asked because the other drive of its controller
+// stays busy: a park waits for that drive first.
 constexpr uint8_t kPlaceNotCounted = 0;
-constexpr uint8_t kPlaceGetsArgument = 1;  // parked at its last cylinder
-constexpr uint8_t kPlaceCylinderTooHigh = 2;  // its last cylinder is above 32767
-constexpr uint8_t kPlaceTooFewCylinders = 3;  // it reports fewer than 2 cylinders
-constexpr uint8_t kPlaceFirstLeftOut = kPlaceCylinderTooHigh;
+constexpr uint8_t kPlaceWithoutHeads = 1;  // a hard disk with no heads to park
+constexpr uint8_t kPlaceGetsArgument = 2;  // parked at its last cylinder
+constexpr uint8_t kPlaceOtherDriveBusy = 3;  // the other drive stays busy
+constexpr uint8_t kPlaceCylinderTooHigh = 4;  // its last cylinder is above 32767
+constexpr uint8_t kPlaceTooFewCylinders = 5;  // it reports fewer than 2 cylinders
+constexpr uint8_t kPlaceFirstLeftOut = kPlaceOtherDriveBusy;
 
 struct FoundPlace {
   uint8_t kind;     // what stands there (parking/identify_drive.h)
   uint8_t outcome;  // what /A makes of it, above
+  uint16_t cylinders;  // by its description or its BIOS table
   // As the user would type it ("p11023"); "" without an argument.
   char argument[kArgumentBufferSize];
 };
@@ -54,15 +59,16 @@ inline bool is_left_out(const FoundPlace& place) {
   return place.outcome >= kPlaceFirstLeftOut;
 }
 
-// Told of each place once it is described in found_disks. A hard disk's
-// description is in identify_words then.
+// Told of each place once every place is described in found_disks. A hard
+// disk's description is in identify_words then.
 using PlaceReport = void (*)(uint8_t place);
 
 // Asks the drive at each place what it is and describes the place. A
 // primary drive that gives no description but shows ready is parked as the
-// BIOS's table for it says, when that table is sane: p1 by that of disk 80h,
-// p2 by that of 81h when p1 is a drive too (parking/bios_disk_table.h).
-// `report`, when given, hears of every place.
+// BIOS's table for it says, when that table is sane and the BIOS counts a
+// disk for it beyond those that describe themselves: p1 by that of disk
+// 80h, p2 by that of 81h when p1 is a drive too
+// (parking/bios_disk_table.h). `report`, when given, hears of every place.
 void find_disks(PlaceReport report);
 
 // Marks every hard disk left out as not parked on the status screen, each
@@ -77,6 +83,6 @@ void note_not_parked();
 void spin_down_disks();
 
 // Says on one line that no hard disk was found, or that the drives found
-// have no heads to park, and gives the exit status: 1, 3 when neither
-// controller answered, or 0 when there is nothing to park.
+// have no heads to park, and gives the exit status: 1, as for any run that
+// parked nothing, or 3 when neither controller answered.
 uint8_t report_no_disk();

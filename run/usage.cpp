@@ -4,11 +4,14 @@
 #include "screens/notice.h"
 
 // The lines below the notice go out in one print: one call is far smaller in
-// the DOS program than a call for each line, and the text is the same.
-void show_usage() {
+// the DOS program than a call for each line, and the text is the same. In a
+// file (VELDOR /? > HELP.TXT) the title has a line of its own, and there is
+// nobody to ask for a key: the usage ends with its last line.
+bool show_usage() {
   console_clear();
   console_goto(16, 7);
   console_print("VELDOR, Morvane Hard Disk Head Parking Utility");
+  const bool to_log = console_new_log_line();
   console_goto(13, 9);
   console_print(
       "%s\n\n\n"
@@ -25,6 +28,10 @@ void show_usage() {
       "veldor /A  parks each disk found at its last cylinder\n"
       "veldor /S  as /A, then spins each parked disk down\n",
       kNoticeLine);
+  if (to_log) {
+    return false;
+  }
   console_goto(27, 25);
   console_print("Press any key to continue...");
+  return true;
 }

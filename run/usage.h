@@ -1,4 +1,5 @@
 #pragma once
 
-// Clears the screen and prints the usage text in the console attribute.
-void show_usage();
+// Clears the screen and prints the usage text, then asks for a key on the
+// console; gives whether it asked. Written to a file, the usage asks for none.
+bool show_usage();

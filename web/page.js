@@ -193,6 +193,7 @@ function pageMain() {
   let stoppedBy = null;      // 'button' or 'key' once the user stops the run
   let screens = 0;           // handed over by this run's worker
   let runs = 0;
+  let longPolls = 0;         // the long polls of a busy drive in this run
   let loadedFile = null;     // { name, bytes } of a file from the user's disk, until edited
 
   // The comment lines at the top of a machine file say what it shows.
@@ -415,9 +416,11 @@ function pageMain() {
     } else if (message.type === 'poll') {
       const reads = message.reads >= READS_FOR_EVER ? 'for ever'
         : `for ${message.reads.toLocaleString('en')} more reads`;
+      longPolls += 1;
+      document.body.dataset.longPolls = longPolls;
       setEnding(`VELDOR is running: it waits for the drive at ${place(message.port, message.drive)} ` +
-                `to answer, reading its status (port ${message.port.toString(16).toUpperCase()}h), ` +
-                `which stays the same ${reads}.`, false);
+                `(status port ${message.port.toString(16).toUpperCase()}h), which stays busy ` +
+                `${reads}.`, false);
     } else if (message.type === 'key-wait') {
       waitingForKey = true;
       document.body.dataset.state = 'key-wait';
@@ -462,6 +465,8 @@ function pageMain() {
     newWorker();
     runs += 1;
     document.body.dataset.runs = runs;
+    longPolls = 0;
+    document.body.dataset.longPolls = longPolls;
     stoppedBy = null;
     document.body.dataset.state = 'running';
     clearRun();

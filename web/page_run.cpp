@@ -10,6 +10,7 @@
 #include "host/errorlevel_meanings.h"
 #include "host/machine_file.h"
 #include "host/runner.h"
+#include "platform/ata_registers.h"
 #include "platform/command_tail.h"
 
 namespace {
@@ -46,7 +47,7 @@ EM_JS(void, page_show, (const uint8_t* page, int page_length, int mode, const ch
 });
 
 // The page, told that the program polls the status at `port` of `drive`
-// (0 or 1), which gives the same byte `reads` more times (up to 2^53).
+// (0 or 1), which stays busy for `reads` more reads (exact up to 2^53).
 EM_JS(void, page_long_poll, (int port, int drive, double reads), {
   Module.longPoll(port, drive, reads);
 });
@@ -64,8 +65,10 @@ void show_when_changed() {
             output.data(), static_cast<int>(output.size()));
 }
 
-void tell_long_poll(uint16_t port, int drive, uint64_t reads_ahead) {
-  if (reads_ahead < kLongPollReads) return;
+// Only a drive that stays busy holds the program up: a status that stays
+// ready is read once and the program goes on.
+void tell_long_poll(uint16_t port, int drive, uint8_t status, uint64_t reads_ahead) {
+  if ((status & kStatusBusy) == 0 || reads_ahead < kLongPollReads) return;
   // The screen as it stands when the poll begins: the worker hands over
   // nothing more until the poll is over.
   show_when_changed();

@@ -1,5 +1,5 @@
 // The BIOS pause of INT 15h function 86h.
-#include "platform/dos/interrupt_call.h"
+#include "platform/dos/register_block.h"
 #include "platform/platform.h"
 
 namespace {
@@ -15,7 +15,7 @@ uint8_t empty_block_move_table[kBlockMoveTableSize];
 }  // namespace
 
 void bios_wait_us(uint32_t microseconds) {
-  Registers& r = interrupt_registers;
+  Registers& r = fresh_registers();
   r.ax = register_pair(kWait);
   r.cx = static_cast<uint16_t>(microseconds >> 16);
   r.dx = static_cast<uint16_t>(microseconds);

@@ -1,7 +1,7 @@
 // The text console over the BIOS video services: cursor placement and clears
 // in the window that the BIOS describes at start-up.
 #include "platform/dos/dos_start.h"
-#include "platform/dos/interrupt_call.h"
+#include "platform/dos/register_block.h"
 #include "platform/platform.h"
 
 namespace {
@@ -25,7 +25,7 @@ ConsoleState console;
 
 // Rows and columns from 0, as the BIOS counts them.
 void set_cursor(uint8_t column, uint8_t row) {
-  Registers& r = interrupt_registers;
+  Registers& r = fresh_registers();
   r.ax = register_pair(kSetCursorPosition);
   r.bx = register_pair(kPage0);
   r.dx = register_pair(row, column);
@@ -33,7 +33,7 @@ void set_cursor(uint8_t column, uint8_t row) {
 }
 
 void blank(uint8_t top_row, uint8_t left_column, uint8_t bottom_row) {
-  Registers& r = interrupt_registers;
+  Registers& r = fresh_registers();
   r.ax = register_pair(kScrollUp);
   r.bx = register_pair(console.attribute);
   r.cx = register_pair(top_row, left_column);
@@ -44,15 +44,16 @@ void blank(uint8_t top_row, uint8_t left_column, uint8_t bottom_row) {
 }  // namespace
 
 void console_start() {
-  Registers& r = interrupt_registers;
+  Registers& r = fresh_registers();
   r.ax = register_pair(kGetVideoMode);
   call_video_services();
   console.text_mode = low_byte(r.ax);
   console.columns = high_byte(r.ax);
-  r.ax = register_pair(kReadCell);
-  r.bx = register_pair(kPage0);
+  Registers& cell = fresh_registers();
+  cell.ax = register_pair(kReadCell);
+  cell.bx = register_pair(kPage0);
   call_video_services();
-  console.attribute = static_cast<uint8_t>(high_byte(r.ax) & ~kBlink);
+  console.attribute = static_cast<uint8_t>(high_byte(cell.ax) & ~kBlink);
 }
 
 uint8_t console_text_mode() { return console.text_mode; }
@@ -70,7 +71,7 @@ void console_clear() {
 }
 
 void console_clear_eol() {
-  Registers& r = interrupt_registers;
+  Registers& r = fresh_registers();
   r.ax = register_pair(kGetCursor);
   r.bx = register_pair(kPage0);
   call_video_services();

@@ -1,5 +1,5 @@
 // The cursor shape of display page 0 through the BIOS.
-#include "platform/dos/interrupt_call.h"
+#include "platform/dos/register_block.h"
 #include "platform/platform.h"
 
 namespace {
@@ -11,7 +11,7 @@ constexpr uint8_t kPage0 = 0;
 }  // namespace
 
 void bios_get_cursor_shape(uint8_t* start_line, uint8_t* end_line) {
-  Registers& r = interrupt_registers;
+  Registers& r = fresh_registers();
   r.ax = register_pair(kGetCursor);
   r.bx = register_pair(kPage0);
   call_video_services();
@@ -20,7 +20,7 @@ void bios_get_cursor_shape(uint8_t* start_line, uint8_t* end_line) {
 }
 
 void bios_set_cursor_shape(uint8_t start_line, uint8_t end_line) {
-  Registers& r = interrupt_registers;
+  Registers& r = fresh_registers();
   r.ax = register_pair(kSetCursorShape);
   r.cx = register_pair(start_line, end_line);
   call_video_services();

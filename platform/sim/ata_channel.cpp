@@ -31,13 +31,16 @@ DriveConfig effective_master(const ControllerConfig& config) {
 AtaChannel::AtaChannel(const ControllerConfig& config)
     : bus_(config.bus),
       absent_master_(config.absent_master),
+      absent_slave_(config.absent_slave),
       drives_{AtaDrive(effective_master(config)), AtaDrive(config.slave)} {}
 
 uint8_t AtaChannel::read_for_absent(uint8_t offset) {
-  // An absent slave behind a present master, like an empty channel, reads 0
-  // on every register.
+  // An absent slave behind a present master reads 0 on every register, like
+  // an empty channel, or the master answers for it but for the status.
   if (selected_ != 0 || !drives_[1].present()) {
-    return 0;
+    const bool master_answers = selected_ != 0 && drives_[0].present() &&
+                                absent_slave_ == AbsentSlave::MasterAnswers;
+    return master_answers && offset != kRegisterStatus ? drives_[0].read(offset) : 0;
   }
   switch (absent_master_) {
     case AbsentMaster::NobodyAnswers:
@@ -78,6 +81,11 @@ void AtaChannel::write(uint8_t offset, uint8_t value) {
     } else if (selected_ == 0) {
       command_to_absent_master_ = true;
     }
+    return;
+  }
+  // A drive that is busy does not take a new selection: the select is
+  // lost, and the busy drive stays the one that answers.
+  if (offset == kRegisterDriveHead && drives_[selected_].present() && drives_[selected_].busy()) {
     return;
   }
   drives_[0].latch(offset, value);

@@ -9,6 +9,10 @@
 // registers, which read 00h, and it ignores a command written to the command
 // register (EXECUTE DEVICE DIAGNOSTIC apart). The other answers of
 // AbsentMaster are emulators' departures from that rule.
+//
+// While the selected drive shows BSY, a write to the drive/head register is
+// ignored, as drives do (the ATA standards let the host write the Device
+// register only while BSY and DRQ are clear): the busy drive stays selected.
 #pragma once
 
 #include <stdint.h>
@@ -51,6 +55,7 @@ class AtaChannel {
 
   Bus bus_;
   AbsentMaster absent_master_;
+  AbsentSlave absent_slave_;
   AtaDrive drives_[2];
   int selected_ = 0;
   bool command_to_absent_master_ = false;

@@ -91,6 +91,11 @@ void AtaDrive::take_power_command(PowerAnswer answer, bool stops_platters) {
   switch (answer) {
     case PowerAnswer::CarriesOut:
       spun_down_ = stops_platters;
+      if (stops_platters) {
+        busy_for_ = busy_for_ > kForever - config_.standby_busy_reads
+                        ? kForever
+                        : busy_for_ + config_.standby_busy_reads;
+      }
       break;
     case PowerAnswer::Aborts:
       abort_command();

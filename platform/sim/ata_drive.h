@@ -45,6 +45,9 @@ class AtaDrive {
   // Its platters stopped by STANDBY IMMEDIATE, and no command since.
   bool spun_down() const { return spun_down_; }
 
+  // The next status read would show BSY.
+  bool busy() const { return reads_ < busy_for_; }
+
  private:
   void abort_command();
   void offer_description();

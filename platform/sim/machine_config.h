@@ -31,6 +31,13 @@ enum class AbsentMaster : uint8_t {
                           // once a command went to the master
 };
 
+// What a channel with a master and no slave answers while the program has
+// the absent slave selected.
+enum class AbsentSlave : uint8_t {
+  NobodyAnswers,  // every register reads 0x00, as on DOSBox-X
+  MasterAnswers,  // the ATA rule, as on QEMU: the master answers for it, status 0x00
+};
+
 enum class Fault : uint8_t { None, DriveFault, Error, WrongReadback };
 
 // How a disk takes IDENTIFY DEVICE.
@@ -114,6 +121,9 @@ struct DriveConfig {
   uint16_t command_sets = 0x5000;
   PowerAnswer flush_cache = PowerAnswer::CarriesOut;
   PowerAnswer standby_immediate = PowerAnswer::CarriesOut;
+  // Status reads showing BSY after a STANDBY IMMEDIATE it carries out, on
+  // top of busy_reads: the platters coming to a stop.
+  uint64_t standby_busy_reads = 0;
   std::string model = "SIMULATED DISK";  // at most 40 characters
   std::string firmware = "1.0";          // at most 8
   // The capacity: words 60-61 (kAsGeometry: the default geometry's
@@ -129,6 +139,7 @@ struct DriveConfig {
 struct ControllerConfig {
   Bus bus = Bus::Absent;
   AbsentMaster absent_master = AbsentMaster::SlaveAnswers;
+  AbsentSlave absent_slave = AbsentSlave::NobodyAnswers;
   DriveConfig master;
   DriveConfig slave;
 };

@@ -1,5 +1,7 @@
 #include "platform/sim/pc.h"
 
+#include <algorithm>
+
 namespace sim {
 
 Pc* Pc::current_ = nullptr;
@@ -58,7 +60,7 @@ void Pc::start_status_run(uint16_t port, uint8_t value, AtaChannel& channel) {
   status_run_.drive = drive;
   const uint64_t reads_ahead = drive->same_status_reads_ahead();
   if (on_status_run) {
-    on_status_run(port, channel.selected(), reads_ahead);
+    on_status_run(port, channel.selected(), value, reads_ahead);
   }
   status_run_.limit.store(reads_ahead, std::memory_order_relaxed);
   // An interrupt that came just before the store above would be lost in it.
@@ -147,6 +149,16 @@ void Pc::flush_keyboard() {
 
 uint8_t Pc::read_key() {
   begin_access();
+  if (input_ != Input::Console) {
+    if (input_ == Input::File && input_read_ < input_file_.size()) {
+      return static_cast<uint8_t>(input_file_[input_read_++]);
+    }
+    // DOS gives 0 for ever; a program that keeps asking would never end.
+    if (++reads_past_input_end_ > kReadsPastInputEndMax) {
+      unwind(Unwind::KeysExhausted);
+    }
+    return 0;
+  }
   if (!keyboard_buffer_.empty()) {
     const uint8_t code = keyboard_buffer_.front();
     keyboard_buffer_.pop_front();
@@ -167,13 +179,28 @@ uint8_t Pc::read_key() {
   return code;
 }
 
-void Pc::write_handle1(const char* bytes, uint16_t count) {
+bool Pc::write_handle1(const char* bytes, uint16_t count) {
   begin_access();
-  handle1_text_.append(bytes, count);
-  if (redirected_) {
-    redirected_text_.append(bytes, count);
-    return;
+  if (!redirected_) {
+    handle1_text_.append(bytes, count);
+    for (uint16_t at = 0; at < count; ++at) {
+      screen_.teletype(static_cast<uint8_t>(bytes[at]));
+    }
+    return true;
   }
+  if (output_refused_) {
+    return false;
+  }
+  const size_t taken = std::min<size_t>(count, output_room_);
+  output_room_ -= taken;
+  handle1_text_.append(bytes, taken);
+  redirected_text_.append(bytes, taken);
+  return taken == count;
+}
+
+void Pc::write_handle2(const char* bytes, uint16_t count) {
+  begin_access();
+  handle2_text_.append(bytes, count);
   for (uint16_t at = 0; at < count; ++at) {
     screen_.teletype(static_cast<uint8_t>(bytes[at]));
   }

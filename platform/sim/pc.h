@@ -120,9 +120,10 @@ class Pc {
   void type_during_poll(const std::string& codes);
   std::function<bool(uint8_t& code)> key_source;
   // Told as a poll of a drive's status begins: the status port, the drive
-  // selected on that channel (0 or 1) and how many more reads the drive will
-  // answer with the same byte (the poll's short way, above).
-  std::function<void(uint16_t port, int drive, uint64_t same_reads_ahead)> on_status_run;
+  // selected on that channel (0 or 1), the status it gives and how many more
+  // reads it will answer with the same byte (the poll's short way, above).
+  std::function<void(uint16_t port, int drive, uint8_t status, uint64_t same_reads_ahead)>
+      on_status_run;
   uint8_t read_key();
   // Empties the BIOS keyboard buffer; keys still to come during a poll were
   // typed before this too, and go with it. The keys of type() and of the
@@ -130,10 +131,40 @@ class Pc {
   void flush_keyboard();
   size_t keys_in_buffer() const { return keyboard_buffer_.size(); }
 
+  // Standard input: the keys above, from the console; or, as with "< FILE"
+  // under DOS, the bytes of a file, after whose end a read gives 0 at once;
+  // or the NUL device, which gives nothing. handle0_device_information() is
+  // what DOS answers for handle 0: the console 80D3h, a file on drive C:
+  // 0002h, NUL 8084h. A run that reads past the end more than a thousand
+  // times, as one that waits there for ever would, ends as when the keys
+  // run out.
+  void redirect_input(const std::string& bytes) {
+    input_ = Input::File;
+    input_file_ = bytes;
+    input_read_ = 0;
+  }
+  void redirect_input_from_nul() { input_ = Input::Nul; }
+  uint16_t handle0_device_information() const {
+    return input_ == Input::Console ? kConsoleDevice
+           : input_ == Input::File  ? kFileOnDriveC
+                                    : kNulDevice;
+  }
+  // INT 21h AX=4406h for handle 0: whether the file still holds a byte.
+  bool handle0_input_ready() const {
+    return input_ != Input::File || input_read_ < input_file_.size();
+  }
+
   // Standard output: the console, or a file as with "> FILE" under DOS.
   // handle1_device_information() is what DOS answers for handle 1 (INT 21h
-  // AX=4400h, DX): the console 80D3h, or a file on drive C: 0002h.
-  void redirect_output() { redirected_ = true; }
+  // AX=4400h, DX): the console 80D3h, or a file on drive C: 0002h. The file's
+  // disk has room for `room` bytes: a write beyond them is cut short, as DOS
+  // cuts it on a full disk. refuse_output() makes DOS refuse every write to
+  // the file (the carry set).
+  void redirect_output(size_t room = SIZE_MAX) {
+    redirected_ = true;
+    output_room_ = room;
+  }
+  void refuse_output() { output_refused_ = true; }
   uint16_t handle1_device_information() const {
     return redirected_ ? kFileOnDriveC : kConsoleDevice;
   }
@@ -141,7 +172,11 @@ class Pc {
   const std::string& redirected_text() const { return redirected_text_; }
   // Everything written to handle 1, redirected or not.
   const std::string& handle1_text() const { return handle1_text_; }
-  void write_handle1(const char* bytes, uint16_t count);
+  // Gives whether DOS took every byte.
+  bool write_handle1(const char* bytes, uint16_t count);
+  // Standard error: always the console.
+  void write_handle2(const char* bytes, uint16_t count);
+  const std::string& handle2_text() const { return handle2_text_; }
 
   // The program's exit: unwinds to the runner that set `exit_point`.
   std::jmp_buf* exit_point = nullptr;
@@ -161,6 +196,7 @@ class Pc {
  private:
   static constexpr uint16_t kConsoleDevice = 0x80D3;
   static constexpr uint16_t kFileOnDriveC = 0x0002;
+  static constexpr uint16_t kNulDevice = 0x8084;
   static constexpr uint8_t kFloatingBus = 0xFF;
   static constexpr uint16_t kFloatingWord = 0xFFFF;
 
@@ -234,9 +270,20 @@ class Pc {
   std::atomic<bool> interrupted_{false};
   static_assert(std::atomic<uint64_t>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
                 "a signal handler may store to them");
+  enum class Input : uint8_t { Console, File, Nul };
+  Input input_ = Input::Console;
+  std::string input_file_;
+  size_t input_read_ = 0;
+  // Reads after the end of a redirected input, each answered 0; past this
+  // many the run counts as one that waits for ever.
+  static constexpr uint32_t kReadsPastInputEndMax = 1000;
+  uint32_t reads_past_input_end_ = 0;
   bool redirected_ = false;
+  size_t output_room_ = SIZE_MAX;
+  bool output_refused_ = false;
   std::string redirected_text_;
   std::string handle1_text_;
+  std::string handle2_text_;
 };
 
 }  // namespace sim

@@ -3,6 +3,7 @@
 #include "platform/platform.h"
 #include "platform/sim/hot_path.h"
 #include "platform/sim/pc.h"
+#include "platform/standard_input.h"
 #include "platform/standard_output.h"
 
 namespace {
@@ -63,4 +64,7 @@ void video_write(uint16_t segment, uint16_t offset, uint8_t value) {
   pc().screen().store(segment, offset, value);
 }
 
-void handle1_write(const char* bytes, uint16_t count) { pc().write_handle1(bytes, count); }
+bool handle1_write(const char* bytes, uint16_t count) { return pc().write_handle1(bytes, count); }
+void handle2_write(const char* bytes, uint16_t count) { pc().write_handle2(bytes, count); }
+uint16_t handle0_device_information() { return pc().handle0_device_information(); }
+bool handle0_input_ready() { return pc().handle0_input_ready(); }

@@ -154,15 +154,17 @@ void SafetyInvariants::follow_command(uint16_t base, uint8_t status) {
     return;
   }
   DriveRecord& drive = drives_[command_place_];
+  // The end of a description or a flush is the latest status without BSY
+  // before the next write to the controller: the one the program went by,
+  // and not a read that may still show the status from before.
   switch (awaiting_) {
-    case kAwaitingDescriptionEnd:
+    case kAwaitingDescriptionEnd: {
       // A drive that still asks for reads gave something else.
-      if ((status & kStatusDataRequest) == 0) {
-        drive.rotating_disk = describes_rotating_disk(described_words_);
-        drive.offers = offered_power_commands(described_words_);
-        awaiting_ = kAwaitingNothing;
-      }
+      const bool ended = (status & kStatusDataRequest) == 0;
+      drive.rotating_disk = ended && describes_rotating_disk(described_words_);
+      drive.offers = ended ? offered_power_commands(described_words_) : 0;
       break;
+    }
     case kAwaitingSeekEnd:
       if ((status & kSeekDoneMask) == kStatusSeekComplete) {
         cylinder_read_back_ = 0;
@@ -172,7 +174,6 @@ void SafetyInvariants::follow_command(uint16_t base, uint8_t status) {
     case kAwaitingFlushEnd:
       drive.flush = (status & (kStatusError | kStatusDriveFault)) == 0 ? kFlushThrough
                                                                         : kFlushRefused;
-      awaiting_ = kAwaitingNothing;
       break;
     default:
       break;
@@ -252,6 +253,10 @@ bool SafetyInvariants::check_out(uint16_t port, uint8_t value) {
   const uint16_t base = port & static_cast<uint16_t>(~kRegisterMask);
   const uint16_t offset = port & kRegisterMask;
   const uint8_t controller = base == kPrimaryBase ? 0 : 1;
+  if ((awaiting_ == kAwaitingDescriptionEnd || awaiting_ == kAwaitingFlushEnd) &&
+      command_place_ / 2 == controller) {
+    awaiting_ = kAwaitingNothing;  // what the statuses since showed stands
+  }
   if (offset == kRegisterSectorNumber && value == kProbeFirstEcho) {
     probed_base_ = base;
   }

@@ -10,8 +10,9 @@
 //   fresh probe of its controller; IDENTIFY and the power commands only to a
 //   drive whose status, read since it was selected, showed BSY clear;
 // - a power command goes only to a drive whose latest description (all 256
-//   words, and a status with BSY and DRQ clear after them: a drive that
-//   goes on asking for reads gave no description) was of an ATA disk with
+//   words, and DRQ clear in the latest status without BSY after them and
+//   before the next write to the controller: a drive that goes on asking
+//   for reads gave no description) was of an ATA disk with
 //   rotating media (not a CompactFlash card, not solid state) and offers
 //   that command: FLUSH CACHE in word 83 bit 12 (bits 15-14 01b), STANDBY
 //   IMMEDIATE in word 82 bit 3 or, in word 80, a standard from ATA/ATAPI-4
@@ -19,8 +20,9 @@
 //   status with BSY, DF and ERR clear and DSC set) and read back the
 //   cylinder it was sent; and whose status since it was selected showed
 //   BSY clear and DRDY set; each at most once, STANDBY IMMEDIATE only
-//   after the FLUSH CACHE that the drive offers came through (a status with
-//   BSY, DF and ERR clear); after STANDBY IMMEDIATE nothing is written to
+//   after the FLUSH CACHE that the drive offers came through (DF and ERR
+//   clear in the latest status without BSY before the next write to the
+//   controller); after STANDBY IMMEDIATE nothing is written to
 //   that drive (no register of its controller while it is selected, nor a
 //   drive/head byte that selects it), and since both drives of a controller
 //   take every write to it, the other drive gets only what its own power

@@ -83,7 +83,7 @@ def figures(options) -> list:
                toolchain(options.cxx), "docs/dos-build.md"),
         Figure("the build's limit", r"outgrows ([\d,]+) bytes", [options.max_size]),
         Figure("the build's limit", r"budget of ([\d,]+)", [options.max_size]),
-        # The whole KiB the limit stays under: 7,168 bytes are 7 KiB.
+        # The whole KiB the limit stays under: 8,192 bytes are 8 KiB.
         Figure("the build's limit", r"under (\d+) KiB", [-(-options.max_size // 1024)], "README.md"),
         # The self-check is the file's first code, its mark and size and its
         # text behind it; the processor check runs from there to the unpacker.

@@ -29,6 +29,7 @@ from typing import Callable, List, Optional
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
 from errorlevels import (EXIT_ALL_PARKED, EXIT_INVALID_ARGUMENT, EXIT_NO_CONTROLLER,  # noqa: E402
                          EXIT_PROGRAM_DAMAGED)
+from project_version import project_version  # noqa: E402
 from screen_dump import ScreenDump  # noqa: E402
 from screen_page import COLUMNS, ROWS  # noqa: E402
 from veldor_sim import KEYS_RAN_OUT, simulate  # noqa: E402
@@ -99,8 +100,7 @@ PROMPT_POSITION = (1, 22)
 
 def notice_line(source: Path) -> str:
     """The notice as screens/notice.h puts it together, with the project's version."""
-    version = re.search(r"set\(VELDOR_VERSION ([0-9.]+)\)",
-                        (source / "cmake" / "version.cmake").read_text()).group(1)
+    version = project_version(source)
     header = (source / "screens" / "notice.h").read_text()
     pieces = re.search(r'kNoticeLine\[\]\s*=\s*([^;]*);', header).group(1)
     return "".join(version if piece == "VELDOR_VERSION" else piece.strip('"')
@@ -114,8 +114,9 @@ def usage_screen(notice: str, attribute: int) -> bytes:
 
 
 def usage_output(notice: str) -> bytes:
-    text = USAGE_TITLE + notice + "\n\n\n" + "".join(line + "\n" for line in USAGE_LINES)
-    return (text + PRESS_ANY_KEY).replace("\n", "\r\n").encode("cp437")
+    """The usage as written to a file: each line ended, no key asked for."""
+    text = USAGE_TITLE + "\n" + notice + "\n\n\n" + "".join(line + "\n" for line in USAGE_LINES)
+    return text.replace("\n", "\r\n").encode("cp437")
 
 
 def start_attribute(run: Run) -> int:
@@ -157,6 +158,9 @@ class Case:
     # damage(bytes): the VELDOR.COM on C:, made from the built one. Such a run
     # is the file's own check, which veldor-sim has no file for.
     damage: Optional[Callable[[bytes], bytes]] = None
+    stdin: str = "KEYS.TXT"  # what standard input is redirected from
+    # The keys end without one that ends the wait: the end of the input must.
+    input_ends: bool = False
 
 
 def no_arguments(run: Run, notice: str) -> None:
@@ -221,14 +225,10 @@ def key_wait(keys_read: int, blanked_at: Optional[int]) -> Callable[[Run, str], 
 
 
 def redirected_usage(run: Run, notice: str) -> None:
-    # A file's last line is ended when the program ends.
-    run.expect(run.output == usage_output(notice) + b"\r\n",
-               f"standard output {run.output!r}, expected the usage text with CR LF")
-    run.expect(len(run.keys) == 1, f"{len(run.keys)} key waits, expected 1")
-    if run.keys:
-        wait = run.keys[0]
-        run.expect_screen("usage redirected", wait, screen_of([], start_attribute(run)))
-        run.expect(wait.cursor == (27, 25), f"cursor at {wait.cursor}, expected (27, 25)")
+    # In a file the usage is lines, and nobody is there to press a key.
+    run.expect(run.output == usage_output(notice),
+               f"standard output {run.output!r}, expected the usage text in lines")
+    run.expect(len(run.keys) == 0, f"{len(run.keys)} key waits, expected none")
     expect_closing(run)
 
 
@@ -323,6 +323,14 @@ CASES = {
     "monochrome_adapter": Case("p11024", ENTER, controller_missing(17), EXIT_NO_CONTROLLER,
                                machine="hercules"),
     "redirected_usage": Case("", b"x", redirected_usage, EXIT_ALL_PARKED, redirect=True),
+    # The end of a redirected input ends the key wait as ENTER would: a key
+    # file without a CR, and NUL, which gives nothing at all.
+    "input_ends_without_enter": Case("p10", b"x", key_wait(1, None), EXIT_INVALID_ARGUMENT,
+                                     input_ends=True),
+    "input_from_nul": Case("p10", b"", key_wait(0, None), EXIT_INVALID_ARGUMENT, stdin="NUL",
+                           input_ends=True),
+    "usage_input_from_nul": Case("", b"", key_wait(0, None), EXIT_ALL_PARKED, stdin="NUL",
+                                 input_ends=True),
     "redirected_missing_controller": Case("p11024", ENTER, redirected_missing_controller,
                                           EXIT_NO_CONTROLLER, redirect=True),
     "redirected_invalid_argument": Case("p10", ENTER, redirected_invalid_argument,
@@ -353,7 +361,7 @@ CASES = {
 
 
 def write_configuration(work: Path, drive: Path, case: Case) -> Path:
-    run_line = f"{case.program} {case.tail} < KEYS.TXT".replace("  ", " ")
+    run_line = f"{case.program} {case.tail} < {case.stdin}".replace("  ", " ")
     if case.redirect:
         run_line += " > OUT.TXT"
     lines = [
@@ -460,7 +468,8 @@ def compare_with_simulation(arguments, case: Case, run: Run) -> None:
     work = Path(arguments.work).resolve()
     for name, dump, keys, expected_status in waits + [end]:
         simulated = simulate(arguments.sim, machine, case.tail, keys, work,
-                             "sim-" + name.replace(" ", "-"), redirect=case.redirect)
+                             "sim-" + name.replace(" ", "-"), redirect=case.redirect,
+                             input_ends=case.input_ends and name == "end")
         run.expect(simulated.status == expected_status,
                    f"{name}: veldor-sim ended with {simulated.status}, expected {expected_status}")
         run.expect(dump.cells == simulated.screen,

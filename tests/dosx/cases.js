@@ -5,7 +5,9 @@
 // their (column, row) on the screen at a key wait (`wait: 1` for the first)
 // or on the final one (`wait: "final"`). A case with `environment` runs
 // DOSENV with that name first, as the machine file's dos_environment key
-// makes veldor-sim answer, and holds the calls it noted to veldor-sim's.
+// makes veldor-sim answer, and holds the calls it noted to veldor-sim's. A
+// case with `before` runs VELDOR with that command tail (and ENTER) first,
+// which leaves the controllers as it ends them.
 
 const ENTER = "\r";
 
@@ -88,6 +90,23 @@ function multitasker(environment) {
   };
 }
 
+const ONE_DISK_PC = { disks: ONE_DISK };
+
+// VELDOR /I: the `lines` (text, column, row) at the prompt, no picture, no
+// key, the cursor after them.
+function listing(pc, machine, lines, cursor) {
+  return {
+    pc,
+    machine,
+    tail: "/I",
+    keys: "",
+    level: LEVEL.parkedOrUsage,
+    keyWaits: 0,
+    marks: marks("final", lines),
+    cursor,
+  };
+}
+
 function controllerNotFound(pc, machine, tail) {
   return {
     pc,
@@ -147,25 +166,30 @@ const CASES = {
   windows_nt: multitasker("windows-nt"),
   // The disks as DOSBox-X describes them, and the command line that would
   // park them; the output at the prompt, no picture, no key.
-  list_two_disks: {
-    pc: { disks: [2, 4] },
-    machine: "dosbox-x-two-disks.toml",
-    tail: "/I",
-    keys: "",
-    level: LEVEL.parkedOrUsage,
-    keyWaits: 0,
-    marks: marks("final", [
+  list_two_disks: listing({ disks: [2, 4] }, "dosbox-x-two-disks.toml", [
+    ["p1  hard disk DOSBox-X IDE disk, firmware 8086", 1, 1],
+    ["    100 cylinders, 4 heads, 17 sectors, 3 MB", 1, 2],
+    ["p2  no drive", 1, 3],
+    ["s2  no drive", 1, 6],
+    // The BIOS counts two hard disks, and fills the table of the first;
+    // that of the second, all zeros, describes no drive and has no line.
+    ["BIOS disk 80h: 100 cylinders, 4 heads, 17 sectors, landing zone 100", 1, 7],
+    ["Parks them all:", 1, 9],
+    ["VELDOR p199 s199", 1, 10],
+  ], [1, 11]),
+  // VELDOR p280 first, on one disk: it leaves the absent drive 2 selected,
+  // and while it is, no register of the channel answers. The scan selects
+  // each drive before its probe, so the disk is found all the same.
+  list_after_stale_select: {
+    ...listing(ONE_DISK_PC, "dosbox-x-one-disk.toml", [
       ["p1  hard disk DOSBox-X IDE disk, firmware 8086", 1, 1],
-      ["    100 cylinders, 4 heads, 17 sectors, 3 MB", 1, 2],
       ["p2  no drive", 1, 3],
-      ["s2  no drive", 1, 6],
-      // The BIOS counts two hard disks, and fills the table of the first.
-      ["BIOS disk 80h: 100 cylinders, 4 heads, 17 sectors, landing zone 100", 1, 7],
-      ["BIOS disk 81h: 0 cylinders, 0 heads, 0 sectors, landing zone 0", 1, 8],
-      ["VELDOR p199 s199", 1, 11],
-    ]),
-    cursor: [1, 12],
+      ["s1  no controller", 1, 4],
+      ["VELDOR p199", 1, 9],
+    ], [1, 10]),
+    before: "p280",
   },
+  park_all_after_stale_select: { ...parkingFails("auto"), before: "p280", tail: "/A" },
   // /A names the two disks at their last cylinder; DOSBox-X refuses both
   // SEEKs, as for the typed command line.
   park_all_two_disks: parkingFailsOnTwoDisks("/A"),

@@ -45,6 +45,8 @@ function caseBatch(testCase) {
   return batchFile([
     "@echo off",
     ...(testCase.environment ? [`DOSENV ${testCase.environment}`] : []),
+    // A run before the case's, which leaves the controllers as it ends.
+    ...(testCase.before ? [`VELDOR ${testCase.before} < ENTER.TXT`] : []),
     "CLEAR86",
     "VDUMP86 START.DMP",
     ...(keyDumps ? ["VDUMP /K KEY"] : []),
@@ -66,6 +68,7 @@ async function runOnDosboxX(options, testCase) {
     "CLEAR86.COM": fs.readFileSync(path.join(options.tools, "CLEAR86.COM")),
     "DOSENV.COM": fs.readFileSync(path.join(options.tools, "DOSENV.COM")),
     "KEYS.TXT": Buffer.from(testCase.keys, "latin1"),
+    "ENTER.TXT": Buffer.from("\r", "latin1"),
     "RUN.BAT": caseBatch(testCase),
     ...diskImages(testCase.pc),
   };

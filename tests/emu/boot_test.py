@@ -41,7 +41,8 @@ import scenarios  # noqa: E402
 import check_value  # noqa: E402  (tools/build/, on emu's path)
 from boot_ending import ENDING_LINES, with_ending_line  # noqa: E402
 from veldor_sim import simulate  # noqa: E402
-from errorlevels import EXIT_ALL_PARKED, EXIT_INVALID_ARGUMENT, EXIT_NOT_ALL_PARKED  # noqa: E402
+from errorlevels import (EXIT_ALL_PARKED, EXIT_INVALID_ARGUMENT, EXIT_NO_CONTROLLER,  # noqa: E402
+                         EXIT_NOT_ALL_PARKED)
 
 SKIPPED = 77
 SCREEN_BYTES = 4000
@@ -104,6 +105,7 @@ class BootCase:
     program_cluster: int = None  # VELDOR.COM moved to lie from this cluster on
     stack_in_load_area: bool = False  # the boot sector entered by preboot.asm's
     keys_while_starting: bool = False  # ENTER pressed while the PC starts, before the program runs
+    keys_ahead: bool = False  # two ENTERs in the BIOS keyboard buffer from preboot.asm on
     boot_sector_part: int = None  # the part of the boot sector's damage table the case boots
 
 
@@ -132,6 +134,11 @@ CASES = [
     BootCase("qemu_boot_keys_while_starting", "qemu-primary-master", ONE_DISK,
              b"p180 p21024\r\n", tail=" p180 p21024", keys_while_starting=True,
              parked=[(33, 10, "80 "), (16, 13, "SEEK ERROR! NOT PARKED!")]),
+    # Two ENTERs already in the BIOS keyboard buffer when the floppy boots:
+    # the key wait empties the whole buffer, and waits for the one pressed
+    # then.
+    BootCase("qemu_boot_keys_typed_ahead", "qemu-primary-master", ONE_DISK, KEEP,
+             keys_ahead=True),
     # A disk of 40,000 cylinders: /A cannot name its last cylinder, leaves it
     # out and counts it as not parked; the listing says so.
     BootCase("qemu_boot_disk_left_out", "qemu-large-disk",
@@ -198,6 +205,16 @@ CASES = [
     # see which drive, since the status screen is gone.
     BootCase("qemu_boot_not_all_parked", "qemu-primary-master", ONE_DISK, b"p180 p280\r\n",
              tail=" p180 p280", status=EXIT_NOT_ALL_PARKED),
+    # A park, then a controller that is not there (QEMU's empty secondary
+    # reads 0): the line tells no "nothing was parked", and the key prompt
+    # of the status screen left up is gone once the PC halts.
+    BootCase("qemu_boot_controller_missing_after_a_park", "qemu-primary-master", ONE_DISK,
+             b"p180 s1820\r\n", tail=" p180 s1820", status=EXIT_NO_CONTROLLER,
+             parked=[(33, 10, "80 ")]),
+    # An invalid argument after a park: the line says the drives before it
+    # may be parked.
+    BootCase("qemu_boot_invalid_after_a_park", "qemu-primary-master", ONE_DISK,
+             b"p180 x1820\r\n", tail=" p180 x1820", status=EXIT_INVALID_ARGUMENT),
     # The line as the program gets it: a UTF-8 byte-order mark in front is
     # dropped, a NUL goes to the program as any other byte.
     BootCase("qemu_boot_byte_order_mark", "qemu-primary-master", ONE_DISK,
@@ -682,11 +699,13 @@ def move_program(floppy, cluster, workdir):
 PARAMETER_BLOCK = slice(3, 62)
 
 
-def enter_through_preboot(floppy, workdir):
+def enter_through_preboot(floppy, workdir, keys_ahead=False):
     """Puts preboot.asm in place of the floppy's boot sector, with the
-    floppy's parameter block, and the boot sector into the last sector."""
+    floppy's parameter block, and the boot sector into the last sector;
+    with `keys_ahead` it types two ENTERs first."""
     preboot = bytearray(emu.assemble(os.path.join(os.path.dirname(os.path.abspath(__file__)), "preboot.asm"),
-                                     os.path.join(workdir, "preboot.bin")))
+                                     os.path.join(workdir, "preboot.bin"),
+                                     defines=["KEYS_AHEAD"] if keys_ahead else []))
     with open(floppy, "r+b") as f:
         boot = f.read(512)
         preboot[PARAMETER_BLOCK] = boot[PARAMETER_BLOCK]
@@ -728,8 +747,8 @@ def make_floppy(case, image, workdir):
         move_program(floppy, case.program_cluster, workdir)
     if case.first_cluster is not None:
         set_first_cluster(floppy, b"VELDOR  COM", case.first_cluster)
-    if case.stack_in_load_area:
-        enter_through_preboot(floppy, workdir)
+    if case.stack_in_load_area or case.keys_ahead:
+        enter_through_preboot(floppy, workdir, keys_ahead=case.keys_ahead)
     if case.damage is not None:
         case.damage(floppy, program_of(image, workdir))
     return floppy

@@ -126,13 +126,15 @@ class Report:
         return text
 
 
-def assemble(source, output):
-    """Assembles one of the test equipment's nasm sources into a flat binary;
-    the stand-in takes the floppy's boot code from the source tree."""
+def assemble(source, output, defines=()):
+    """Assembles one of the test equipment's nasm sources into a flat binary,
+    with the names of `defines` defined; the stand-in takes the floppy's boot
+    code from the source tree."""
     if shutil.which("nasm") is None:
         raise EmulatorError("nasm is not installed")
     os.makedirs(os.path.dirname(os.path.abspath(output)), exist_ok=True)
-    subprocess.run(["nasm", "-f", "bin", "-I", SOURCE_ROOT + os.sep, "-o", output, source], check=True)
+    subprocess.run(["nasm", "-f", "bin", "-I", SOURCE_ROOT + os.sep,
+                    *[f"-D{name}" for name in defines], "-o", output, source], check=True)
     with open(output, "rb") as f:
         return f.read()
 

@@ -8,7 +8,9 @@
 ; see the same floppy), and the floppy's own boot sector into its last
 ; sector. Here the sector moves itself out of the way to 0000:0600, loads the
 ; floppy's boot sector from the last sector to 0000:7C00 and jumps to it with
-; the BIOS's boot drive in DL.
+; the BIOS's boot drive in DL. Assembled with KEYS_AHEAD defined, it first
+; puts two ENTERs in the BIOS keyboard buffer, as keys typed while the PC
+; started wait there for whoever reads the keyboard.
 
 bits 16
 cpu 8086
@@ -21,6 +23,7 @@ LAST_CYLINDER   equ 79            ; the last sector of a 1.44 MB floppy
 LAST_HEAD       equ 1
 LAST_SECTOR     equ 18
 PARAMETER_BLOCK_END equ 62
+ENTER_KEY       equ 0x1C0D        ; scan code 1Ch, character 0Dh
 
     jmp short start
     nop
@@ -40,6 +43,14 @@ start:
     rep movsw
     jmp 0:moved
 moved:
+%ifdef KEYS_AHEAD
+    mov cx, ENTER_KEY               ; INT 16h AH=05h stores CX as a typed key
+    mov ah, 0x05
+    int 0x16
+    mov cx, ENTER_KEY
+    mov ah, 0x05
+    int 0x16
+%endif
     mov di, READ_TRIES
 .try:
     mov ax, 0x0201

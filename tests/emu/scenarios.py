@@ -44,10 +44,11 @@ DAMAGED = "VELDOR.COM is damaged: copy it again."
 
 def listing(*places, command=None, bios=()):
     """What /I prints: a line or two for each place, a line for each BIOS
-    table (cylinders, heads, sectors, landing zone), then the command line."""
+    table (cylinders, heads, sectors, landing zone; None for a table that
+    describes no drive, which has no line), then the command line."""
     lines = [f"{name}  {what}" for name, what in zip(("p1", "p2", "s1", "s2"), places)]
     lines += [f"BIOS disk 8{disk}h: {table[0]} cylinders, {table[1]} heads, {table[2]} sectors, "
-              f"landing zone {table[3]}" for disk, table in enumerate(bios)]
+              f"landing zone {table[3]}" for disk, table in enumerate(bios) if table is not None]
     lines += ["", "Parks them all:", command] if command else ["", "No hard disk found."]
     return "".join(line.replace("\n", "\r\n") + "\r\n" for line in lines).encode()
 
@@ -56,7 +57,8 @@ def listing(*places, command=None, bios=()):
 SPUN_DOWN = ["ECh", "70h", "E7h", "E0h"]
 
 QEMU_DISK = "hard disk QEMU HARDDISK, firmware 2.5+\n    81 cylinders, 16 heads, 63 sectors, 41 MB"
-BOCHS_DISK = "hard disk Generic 1234, firmware \n    20 cylinders, 16 heads, 63 sectors, 10 MB"
+# Bochs's disks leave their firmware revision blank: the line has none.
+BOCHS_DISK = "hard disk Generic 1234\n    20 cylinders, 16 heads, 63 sectors, 10 MB"
 # A 160 GB disk given the most cylinders a description holds.
 BIG_DISK = "primary.master=disk:16383:312581808"
 BIG_DISK_LINES = ("\n    16383 cylinders, 16 heads, 63 sectors, 160 GB"
@@ -221,18 +223,30 @@ SCENARIOS = [
              stdout=listing("no controller", "no controller", "ATAPI device (CD-ROM)", "no drive")),
     Scenario("qemu_list_slave_only", "qemu", "qemu-slave-only",
              ["primary.slave=disk:81", "secondary.slave=disk:81"], " /I", b"",
-             "the slaves listed; QEMU's absent masters refuse IDENTIFY, and the primary one "
-             "takes the table that SeaBIOS filled for its first disk (landing zone 81)",
+             "the slaves listed; QEMU's absent masters refuse IDENTIFY, and SeaBIOS's two "
+             "tables are the slaves': the two disks it counts describe themselves",
              [], exit_status=EXIT_ALL_PARKED, key_wait=False,
-             stdout=listing("older drive, by BIOS table", QEMU_DISK,
+             stdout=listing("refused IDENTIFY (older drive)", QEMU_DISK,
                             "refused IDENTIFY (older drive)", QEMU_DISK,
-                            command="VELDOR p181 p280 s280", bios=[QEMU_TABLE, QEMU_TABLE])),
+                            command="VELDOR p280 s280", bios=[QEMU_TABLE, QEMU_TABLE])),
     Scenario("qemu_park_all_slave_only", "qemu", "qemu-slave-only",
              ["primary.slave=disk:81", "secondary.slave=disk:81"], " /A", ENTER,
-             "the absent primary master parked at the landing zone of SeaBIOS's table, "
-             "the slaves at their last cylinders",
-             [(33, 10, "81 "), (33, 12, "80 "), (62, 12, "80 ")],
-             exit_status=EXIT_ALL_PARKED, message_line=""),
+             "the slaves parked at their last cylinders; the absent masters get nothing",
+             [(33, 10, "0  "), (33, 12, "80 "), (62, 10, "0  "), (62, 12, "80 ")],
+             exit_status=EXIT_ALL_PARKED, message_line="",
+             commands={"p1": ["ECh"], "p2": ["ECh", "70h"], "s1": ["ECh"], "s2": ["ECh", "70h"]}),
+    Scenario("qemu_list_primary_slave", "qemu", "qemu-primary-slave",
+             ["primary.slave=disk:81"], " /I", b"",
+             "a drive 2 without a drive 1: SeaBIOS counts one disk, which describes itself, so "
+             "its table is not taken for the absent master",
+             [], exit_status=EXIT_ALL_PARKED, key_wait=False,
+             stdout=listing("refused IDENTIFY (older drive)", QEMU_DISK, "no controller",
+                            "no controller", command="VELDOR p280", bios=[QEMU_TABLE])),
+    Scenario("qemu_park_all_primary_slave", "qemu", "qemu-primary-slave",
+             ["primary.slave=disk:81"], " /A", ENTER,
+             "the drive 2 parked at 80, the absent drive 1 not at all",
+             [(33, 10, "0  "), (33, 12, "80 ")], exit_status=EXIT_ALL_PARKED, message_line="",
+             commands={"p1": ["ECh"], "p2": ["ECh", "70h"]}),
     Scenario("bochs_list_small_disk", "bochs", "bochs-small-disk",
              ["primary.master=disk:20"], " /I", b"",
              "Bochs's disk listed with its blank firmware revision; the secondary channel off",
@@ -261,10 +275,11 @@ SCENARIOS = [
     Scenario("bochs_list_slave_only", "bochs", "bochs-slave-only",
              ["primary.slave=disk:20", "secondary.slave=disk:20"], " /I", b"",
              "the slaves listed; the absent masters' status reads 0x00: no drive; the Bochs "
-             "BIOS keeps its tables by place, so that of 80h, the primary master's, is all zeros",
+             "BIOS keeps its tables by place, so that of 80h, the primary master's, is all zeros "
+             "and has no line",
              [], exit_status=EXIT_ALL_PARKED, key_wait=False,
              stdout=listing("no drive", BOCHS_DISK, "no drive", BOCHS_DISK,
-                            command="VELDOR p219 s219", bios=[(0, 0, 0, 0), BOCHS_TABLE])),
+                            command="VELDOR p219 s219", bios=[None, BOCHS_TABLE])),
     Scenario("qemu_list_big_disk", "qemu", "qemu-big-disk", [BIG_DISK], " /I", b"",
              "a 160 GB disk: its capacity from words 100-103, its last cylinder 8455 MB in; "
              "SeaBIOS's translated table with the drive's own geometry",
@@ -279,7 +294,7 @@ SCENARIOS = [
              "an 8.4 GB disk, the largest whose size Bochs takes from its geometry: all of it "
              "within its cylinders; the Bochs BIOS's translated table with the drive's own geometry",
              [], exit_status=EXIT_ALL_PARKED, key_wait=False,
-             stdout=listing("hard disk Generic 1234, firmware \n    16383 cylinders, 16 heads, "
+             stdout=listing("hard disk Generic 1234\n    16383 cylinders, 16 heads, "
                             "63 sectors, 8455 MB", "no drive",
                             "no controller", "no controller", command="VELDOR p116382",
                             bios=[BIG_DISK_TABLE])),

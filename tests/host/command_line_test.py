@@ -3,7 +3,6 @@ the keys and their escapes, and the errors that name the option."""
 
 import json
 import os
-import re
 import signal
 import subprocess
 import tempfile
@@ -11,6 +10,7 @@ import time
 import unittest
 
 import sim
+from project_version import project_version
 
 
 class Options(unittest.TestCase):
@@ -57,8 +57,7 @@ class Options(unittest.TestCase):
 
     def test_version(self):
         completed = subprocess.run([sim.SIM, "--version"], capture_output=True, text=True, timeout=30)
-        with open(os.path.join(sim.SOURCE, "cmake", "version.cmake")) as f:
-            version = re.search(r"set\(VELDOR_VERSION ([0-9.]+)\)", f.read()).group(1)
+        version = project_version(sim.SOURCE)
         self.assertEqual((completed.returncode, completed.stdout), (0, f"veldor-sim {version}\n"))
 
 
@@ -163,6 +162,21 @@ class Keys(unittest.TestCase):
         completed = subprocess.run(["sh", "-c", 'echo | "$0" p11024', sim.SIM],
                                    capture_output=True, timeout=30)
         self.assertEqual(completed.returncode, sim.EXIT_ALL_PARKED, completed.stderr)
+
+    def test_a_redirected_input_ends_the_key_waits_at_its_end(self):
+        # VELDOR p11024 < KEYS.TXT with a file that has no CR, and < NUL: at
+        # the file's end the wait ends as ENTER would, the usage's as well.
+        with tempfile.TemporaryDirectory() as work:
+            for given in (b"x", b"", b"x\x1a"):
+                path = os.path.join(work, "keys.txt")
+                with open(path, "wb") as f:
+                    f.write(given)
+                for arguments in (["p11024"], ["/A"], []):
+                    with self.subTest(given=given, arguments=arguments):
+                        run = sim.run(arguments, keys=None, options=["--input", path])
+                        self.assertEqual(run.status, sim.EXIT_ALL_PARKED, run.stderr)
+                        self.assertEqual(run.state["ending"], "returned")
+                        self.assertEqual(run.state["cursor"], [1, 22])
 
 
 def catches_signals(pid):

@@ -231,7 +231,7 @@ class IdentifyMachines(unittest.TestCase):
 
     def test_a_compact_flash_card_and_a_solid_state_drive_are_named_and_left_alone(self):
         listed = sim.run(["/I"], machine_name="compact-flash", keys="", redirect=True)
-        self.assertEqual(listed.status, sim.EXIT_ALL_PARKED, listed.stderr)
+        self.assertEqual(listed.status, sim.EXIT_NOT_ALL_PARKED, listed.stderr)
         self.assertEqual(listed.redirected,
                          b"p1  CompactFlash card SDCFH-004G, firmware HDX 4.04\r\n"
                          b"    7936 cylinders, 16 heads, 63 sectors, 4095 MB, no heads to park\r\n"
@@ -239,7 +239,7 @@ class IdentifyMachines(unittest.TestCase):
                          b"    16383 cylinders, 16 heads, 63 sectors, 128 GB, no heads to park\r\n"
                          b"s1  no controller\r\ns2  no controller\r\n\r\nNothing to park.\r\n")
         parked = sim.run(["/A"], machine_name="compact-flash", keys="", redirect=True, trace=True)
-        self.assertEqual(parked.status, sim.EXIT_ALL_PARKED, parked.stderr)
+        self.assertEqual(parked.status, sim.EXIT_NOT_ALL_PARKED, parked.stderr)
         self.assertEqual(parked.redirected, b"Nothing to park.\r\n")
         self.assertNotIn("out 0x1F7 0x70", parked.trace)
 
@@ -260,11 +260,32 @@ class SpinDownMachines(unittest.TestCase):
     def test_no_answer_is_said_and_the_errorlevel_stays(self):
         waiting = sim.run(["/S"], machine_name="spin-down-no-answer", keys="")
         self.assertEqual(waiting.screen.text_at(17, 21, 20), "p1 FLUSH: no answer ")
-        self.assertEqual(waiting.screen.text_at(17, 22, 22), "p2 STANDBY: no answer ")
+        self.assertEqual(waiting.screen.text_at(17, 22, 27), "p2: other drive stays busy ")
+        self.assertEqual(waiting.screen.text_at(46, 21, 22), "s1 STANDBY: no answer ")
         self.assertEqual(waiting.state["spun_down"], [])
-        self.assertEqual(waiting.state["bios_waits"], 2 * 36600, "both waits ran to their ends")
+        self.assertEqual(waiting.state["bios_waits"], 2 * 36600 + 1220,
+                         "every wait ran to its end")
         ended = sim.run(["/S"], machine_name="spin-down-no-answer")
         self.assertEqual(ended.status, sim.EXIT_ALL_PARKED, ended.stderr)
+
+
+class BusyMasterMachine(unittest.TestCase):
+    """The machine whose primary master stays busy: a run without a trace,
+    which would hold millions of status reads."""
+
+    def test_the_slave_beside_it_is_not_asked_and_counts_as_not_parked(self):
+        listed = sim.run(["/I"], machine_name="busy-master", keys="", redirect=True)
+        self.assertEqual(listed.status, sim.EXIT_ALL_PARKED, listed.stderr)
+        self.assertTrue(listed.redirected.startswith(
+            b"p1  busy, not asked\r\np2  not asked\r\n    left out: the other drive stays busy\r\n"),
+            listed.redirected)
+        self.assertTrue(listed.redirected.endswith(b"Parks the others:\r\nVELDOR s11999 s21999\r\n"),
+                        listed.redirected)
+        waiting = sim.run(["/A"], machine_name="busy-master", keys="")
+        self.assertEqual(waiting.screen.text_at(16, 13, 11), "NOT PARKED!")
+        self.assertEqual(waiting.screen.text_at(62, 10, 4), "1999")
+        self.assertEqual(waiting.screen.text_at(62, 12, 4), "1999")
+        self.assertEqual(waiting.screen.row_text(25), " " * 26 + VERDICT)
 
 
 class MachineRoads(unittest.TestCase):

@@ -125,8 +125,12 @@ class Dumps(unittest.TestCase):
                 self.assertEqual(run.trace[-len(last_lines):], last_lines)
 
     def test_redirected_output_has_dos_line_ends_and_stays_off_the_screen(self):
-        run = sim.run([], keys="x", redirect=True)
+        run = sim.run([], keys="", redirect=True)
+        self.assertEqual(run.state["ending"], "returned", "no key is asked for")
+        self.assertTrue(run.redirected.startswith(
+            b"VELDOR, Morvane Hard Disk Head Parking Utility\r\n"))
         self.assertIn(b"Valid command line arguments are as follows:\r\n", run.redirected)
+        self.assertNotIn(b"Press any key", run.redirected)
         self.assertNotIn(b"\n\n", run.redirected)
         self.assertNotIn("Valid command", run.stdout.decode("utf-8"))
         # The closing picture still reaches the screen.

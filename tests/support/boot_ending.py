@@ -8,16 +8,20 @@ from screen_page import COLUMNS, ROWS
 
 ENDING_LINES = {
     EXIT_ALL_PARKED: "All drives are parked. Switch the PC off now.",
-    EXIT_NOT_ALL_PARKED: ("Not every drive was parked. You may switch the PC off.\r\n"
-                          "To see which, boot again and read the screen before pressing ENTER,\r\n"
-                          "or put /I in VELDOR.ARG."),
-    EXIT_INVALID_ARGUMENT: "VELDOR.ARG holds an invalid argument. Nothing was parked.",
-    EXIT_NO_CONTROLLER: "No IDE controller was found. Nothing was parked.",
+    EXIT_NOT_ALL_PARKED: ("Not every drive was parked, or none was found to park.\r\n"
+                          "You may switch the PC off. To see which drives VELDOR finds,\r\n"
+                          "put /I in VELDOR.ARG and boot again."),
+    EXIT_INVALID_ARGUMENT: ("VELDOR.ARG holds an invalid argument, where VELDOR stopped.\r\n"
+                            "The drives before it may be parked. Correct the line and boot again."),
+    EXIT_NO_CONTROLLER: ("An IDE controller was not found, where VELDOR stopped.\r\n"
+                         "The screen above shows what was parked before it."),
     EXIT_OLD_PROCESSOR: "This processor is too old for VELDOR. Nothing was parked.",
 }
 
 ROW_BYTES = COLUMNS * 2
 BACKGROUND_BITS = 0x70
+KEY_PROMPT_ROW = 22             # row 23 of the status screen, from 0: its key prompt
+KEY_PROMPT_CELL = b"P\x4e"      # the prompt's cell at column 7, yellow on red
 
 
 def with_ending_line(screen: bytes, text: str):
@@ -27,8 +31,12 @@ def with_ending_line(screen: bytes, text: str):
     background colour. A line that would go below the last row moves the
     screen up by one row first, the freed row blank in the attribute that the
     last row has in its first column. Gives the cells and the cursor after
-    the text (column, row, from 0)."""
+    the text (column, row, from 0). The status screen's key prompt, still up
+    when the program ended without a key wait, is blanked first: nobody
+    reads a key once the PC has halted."""
     rows = [bytearray(screen[row * ROW_BYTES:(row + 1) * ROW_BYTES]) for row in range(ROWS)]
+    if rows[KEY_PROMPT_ROW][12:14] == KEY_PROMPT_CELL:
+        rows[KEY_PROMPT_ROW] = bytearray(b" \x07" * COLUMNS)
 
     def blank(row):
         return all(row[c] in (0x20, 0) and row[c + 1] & BACKGROUND_BITS == 0

@@ -39,12 +39,21 @@ def key_escapes(keys: bytes) -> str:
 
 
 def simulate(sim, machine, tail: str, keys: bytes, work, name: str,
-             redirect: bool = False, trace: bool = False) -> SimulatedRun:
+             redirect: bool = False, trace: bool = False, input_ends: bool = False) -> SimulatedRun:
     """Runs veldor-sim; its files go to work as <name>.screen and .state,
-    with redirect <name>.out (standard output), with trace <name>.trace."""
-    screen, state, trace_file, output = (os.path.join(str(work), f"{name}.{kind}")
-                                         for kind in ("screen", "state", "trace", "out"))
-    command = [str(sim), "--machine", str(machine), "--tail", tail, "--keys", key_escapes(keys),
+    with redirect <name>.out (standard output), with trace <name>.trace.
+    With input_ends the keys are a redirected standard input (<name>.keys),
+    which comes to an end, in place of keys typed."""
+    screen, state, trace_file, output, keys_file = (
+        os.path.join(str(work), f"{name}.{kind}")
+        for kind in ("screen", "state", "trace", "out", "keys"))
+    if input_ends:
+        with open(keys_file, "wb") as f:
+            f.write(keys)
+        given = ["--input", keys_file]
+    else:
+        given = ["--keys", key_escapes(keys)]
+    command = [str(sim), "--machine", str(machine), "--tail", tail, *given,
                "--dump-screen", screen, "--dump-state", state]
     if redirect:
         command += ["--redirect", output]

@@ -18,6 +18,7 @@ constexpr uint16_t k48BitAddresses = kCommandSetsValid | kCommandSet48BitAddress
 void describe(uint16_t cylinders, uint16_t heads, uint16_t sectors, uint32_t total,
               uint16_t command_sets, uint64_t total_48) {
   memset(identify_words, 0, sizeof identify_words);
+  identify_words[kIdentifyValidity] = kValidityCurrentGeometry;
   identify_words[kIdentifyCurrentCylinders] = cylinders;
   identify_words[kIdentifyCurrentHeads] = heads;
   identify_words[kIdentifyCurrentSectors] = sectors;

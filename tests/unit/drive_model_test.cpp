@@ -86,3 +86,24 @@ TEST(DriveModelPowerTest, ACdRomAbortsThePowerCommands) {
 }
 
 }  // namespace
+
+namespace {
+
+// A drive showing BSY ignores a drive/head write: it stays selected, and the
+// status read after the select is its own, until it is done.
+TEST_F(DriveModelTest, ABusyDriveKeepsItsSelect) {
+  boot_with_busy_primary_master(3);
+  sim::Pc& pc = this->pc();
+  const uint16_t head = kPrimaryBase + kRegisterDriveHead;
+  const uint16_t status = kPrimaryBase + kRegisterStatus;
+  pc.port_out(head, 0xB0);
+  EXPECT_EQ(pc.primary().selected(), 0) << "the select is lost while the master is busy";
+  EXPECT_EQ(pc.port_in(status) & kStatusBusy, kStatusBusy);
+  pc.port_in(status);
+  pc.port_in(status);
+  EXPECT_EQ(pc.port_in(status) & kStatusBusy, 0) << "the master is done after 3 reads";
+  pc.port_out(head, 0xB0);
+  EXPECT_EQ(pc.primary().selected(), 1) << "now the slave is selected";
+}
+
+}  // namespace

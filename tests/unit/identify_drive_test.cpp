@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "parking/drive_description.h"
+#include "parking/drive_geometry.h"
 #include "parking/drive_kind.h"
 #include "parking/drive_state.h"
 #include "parking/identify_drive.h"
@@ -35,6 +36,13 @@ class IdentifyDriveTest : public SimulatedPcTest {
     return buffer;
   }
 
+  void expect_geometry(uint16_t cylinders, uint16_t heads, uint16_t sectors) {
+    const DriveGeometry geometry = described_geometry();
+    EXPECT_EQ(geometry.cylinders, cylinders);
+    EXPECT_EQ(geometry.heads, heads);
+    EXPECT_EQ(geometry.sectors, sectors);
+  }
+
   bool trace_has(const std::string& line) {
     for (const std::string& each : trace()) {
       if (each == line) return true;
@@ -47,10 +55,11 @@ TEST_F(IdentifyDriveTest, AHealthyDiskIsProbedSelectedAskedAndRead) {
   select(kPrimaryBase, 1, 0);
   EXPECT_EQ(identify_drive(), kPlaceHardDisk);
   const Lines lines = trace();
-  // Four status reads after the select and after the command give the
-  // drive its 400 ns to show the new status; the fifth is the wait's.
-  const Lines question = {"out 0x1F3 0xAA", "in 0x1F3 0xAA", "out 0x1F3 0x55", "in 0x1F3 0x55",
-                          "out 0x1F6 0xB0", "in 0x1F7 0x50", "in 0x1F7 0x50", "in 0x1F7 0x50",
+  // The drive is selected before the probe. Four status reads after the
+  // probe and after the command give the drive its 400 ns to show the new
+  // status; the fifth is the wait's.
+  const Lines question = {"out 0x1F6 0xB0", "out 0x1F3 0xAA", "in 0x1F3 0xAA", "out 0x1F3 0x55",
+                          "in 0x1F3 0x55", "in 0x1F7 0x50", "in 0x1F7 0x50", "in 0x1F7 0x50",
                           "in 0x1F7 0x50",  "in 0x1F7 0x50", "out 0x1F7 0xEC", "in 0x1F7 0x58",
                           "in 0x1F7 0x58",  "in 0x1F7 0x58", "in 0x1F7 0x58", "in 0x1F7 0x58"};
   const size_t asked = question.size();
@@ -63,9 +72,7 @@ TEST_F(IdentifyDriveTest, AHealthyDiskIsProbedSelectedAskedAndRead) {
   }
   EXPECT_EQ(Lines(lines.end() - 5, lines.end()), Lines(5, "in 0x1F7 0x50"))
       << "DRQ cleared after the 256th word";
-  EXPECT_EQ(identify_words[kIdentifyCurrentCylinders], 2000);
-  EXPECT_EQ(identify_words[kIdentifyCurrentHeads], 16);
-  EXPECT_EQ(identify_words[kIdentifyCurrentSectors], 63);
+  expect_geometry(2000, 16, 63);
   EXPECT_EQ(text(kIdentifyModel, kIdentifyModelWords), "SIMULATED DISK");
   EXPECT_EQ(text(kIdentifyFirmware, kIdentifyFirmwareWords), "1.0");
 }
@@ -148,20 +155,18 @@ TEST_F(IdentifyDriveTest, TheGeometryIsTheCurrentTranslationWhenTheDriveReportsO
     d.default_geometry = {8184, 8, 63};
   });
   EXPECT_EQ(identify_words[kIdentifyCylinders], 8184);
-  EXPECT_EQ(identify_words[kIdentifyCurrentCylinders], 4092);
-  EXPECT_EQ(identify_words[kIdentifyCurrentHeads], 16);
-  EXPECT_EQ(identify_words[kIdentifyCurrentSectors], 63);
+  expect_geometry(4092, 16, 63);
 
-  // Without the validity bit words 54 to 56 take the default geometry.
+  // Without the validity bit the drive seeks by its default geometry; the
+  // description stays as the drive gave it.
   identify_primary_master([](sim::DriveConfig& d) {
     d.cylinders = 820;
     d.heads = 6;
     d.sectors = 17;
   });
   EXPECT_EQ(identify_words[kIdentifyValidity] & kValidityCurrentGeometry, 0);
-  EXPECT_EQ(identify_words[kIdentifyCurrentCylinders], 820);
-  EXPECT_EQ(identify_words[kIdentifyCurrentHeads], 6);
-  EXPECT_EQ(identify_words[kIdentifyCurrentSectors], 17);
+  expect_geometry(820, 6, 17);
+  EXPECT_EQ(identify_words[kIdentifyCurrentCylinders], 0) << "words 54 to 56 untouched";
 }
 
 TEST_F(IdentifyDriveTest, TextsComeHighByteFirstWithoutTheirPadding) {

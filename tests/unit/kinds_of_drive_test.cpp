@@ -157,7 +157,7 @@ TEST(KindsOfDriveTest, WhenNoDriveHasHeadsThereIsNothingToPark) {
   for (const char* command : {"/I", "/A"}) {
     SCOPED_TRACE(command);
     const Ran outcome = run(machine, {command});
-    EXPECT_EQ(outcome.result.exit_status, 0);
+    EXPECT_EQ(outcome.result.exit_status, 1) << "nothing parked, as with no drive at all";
     const std::string last = "Nothing to park.\r\n";
     ASSERT_GE(outcome.printed.size(), last.size());
     EXPECT_EQ(outcome.printed.substr(outcome.printed.size() - last.size()), last);
@@ -213,9 +213,16 @@ TEST(KindsOfDriveTest, TheListingShowsTheTablesOfTheDisksTheBiosCounts) {
        "BIOS disk 81h: 820 cylinders, 6 heads, 17 sectors, landing zone 820\r\n"},
       {"a translated table: the drive's own geometry", 1, {translated, {}},
        "BIOS disk 80h: 16383 cylinders, 16 heads, 63 sectors, landing zone 16383\r\n"},
-      {"absurd values, as they are", 2, {bios_table(0, 0, 0, 0), bios_table(65535, 255, 255, 65535)},
-       "BIOS disk 80h: 0 cylinders, 0 heads, 0 sectors, landing zone 0\r\n"
+      // A table of zeros describes no drive: it has no line. A table with
+      // any geometry at all is shown as it stands.
+      {"a table of zeros, then absurd values", 2,
+       {bios_table(0, 0, 0, 0), bios_table(65535, 255, 255, 65535)},
        "BIOS disk 81h: 65535 cylinders, 255 heads, 255 sectors, landing zone 65535\r\n"},
+      {"no cylinders, no heads or no sectors: no drive", 2,
+       {bios_table(0, 4, 17, 663), bios_table(820, 0, 17, 820)}, ""},
+      {"no sectors, and a table of one cylinder", 2,
+       {bios_table(615, 4, 0, 663), bios_table(1, 1, 1, 0)},
+       "BIOS disk 81h: 1 cylinders, 1 heads, 1 sectors, landing zone 0\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -281,6 +288,23 @@ TEST(KindsOfDriveTest, ADiskOver8GigabytesIsToldWhereItsLastCylinderLies) {
     } else {
       EXPECT_EQ(printed.find("last cylinder"), std::string::npos) << printed;
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A drive that leaves its firmware revision all blanks, as Bochs's disks
+// do: its line names no firmware at all.
+TEST(KindsOfDriveTest, ABlankFirmwareRevisionIsLeftOutOfTheLine) {
+  for (const char* firmware : {"", "        "}) {
+    sim::MachineConfig machine;
+    machine.primary.bus = sim::Bus::Normal;
+    machine.primary.master = sim::healthy_disk();
+    machine.primary.master.firmware = firmware;
+    const std::string line = "p1  hard disk SIMULATED DISK\r\n    2000 cylinders, ";
+    EXPECT_EQ(run(machine, {"/I"}).printed.substr(0, line.size()), line);
   }
 }
 

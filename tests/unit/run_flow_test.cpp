@@ -400,18 +400,22 @@ TEST_F(RunFlowTest, AMissingControllerEndsTheRunAtOnce) {
 }
 
 TEST_F(RunFlowTest, RedirectedOutputGoesToTheFileAndThePicturesToTheScreen) {
+  // VELDOR /? > HELP.TXT: the usage as lines, and no key asked for, since
+  // the prompt would go into the file.
   auto pc = std::make_unique<sim::Pc>(sim::default_machine());
   pc->redirect_output();
-  pc->type("\r");
-  RunResult result = run_program(*pc, {});
+  RunResult result = run_program(*pc, {"/?"});
+  EXPECT_EQ(result.ending, sim::Unwind::None) << "no key was read";
   EXPECT_EQ(result.exit_status, 0);
   const std::string& text = pc->redirected_text();
-  EXPECT_EQ(text.substr(0, 46), "VELDOR, Morvane Hard Disk Head Parking Utility");
+  EXPECT_EQ(text.substr(0, 48), "VELDOR, Morvane Hard Disk Head Parking Utility\r\n")
+      << "the title has a line of its own";
+  EXPECT_EQ(text.substr(48, std::string(kNoticeLine).size()), kNoticeLine);
   EXPECT_NE(text.find("\r\n\r\n\r\nValid command line arguments are as follows:\r\n"),
             std::string::npos);
   EXPECT_NE(text.find("cylinder 1024\r\n\r\nMultiple"), std::string::npos);
-  EXPECT_EQ(text.substr(text.size() - 30), "Press any key to continue...\r\n")
-      << "the last line is ended at exit";
+  EXPECT_EQ(text.find("Press any key"), std::string::npos);
+  EXPECT_EQ(text.substr(text.size() - 52), "veldor /S  as /A, then spins each parked disk down\r\n");
   EXPECT_EQ(text.find("\n\n"), std::string::npos) << "every line break is CR LF";
   const std::vector<uint8_t> page = pc->screen().page();
   EXPECT_TRUE(std::equal(page.begin(), page.end(), kPaintedClosingScreen.bytes));
@@ -549,6 +553,78 @@ TEST_F(RunFlowTest, AQuotedArgumentWithBlanksReadsItsNumberPastThem) {
   EXPECT_EQ(result.ending, sim::Unwind::KeysExhausted);
   EXPECT_EQ(text_at(screen(), 33, 10, 3), "615");
   EXPECT_EQ(text_at(screen(), 62, 12, 3), "969");
+}
+
+// VELDOR /A < NUL, or a key file that ends without a CR: DOS gives 0 at once
+// for every read past the end, so the wait ends there as ENTER would.
+TEST(RedirectedInput, AtItsEndTheKeyWaitsEndAsEnterWould) {
+  const struct {
+    const char* name;
+    bool nul;
+    std::string file;
+    bool blanked;
+  } inputs[] = {
+      {"NUL", true, "", false},
+      {"an empty file", false, "", false},
+      {"a file without a CR", false, "x\x1A", false},
+      {"a file with one SPACE", false, " ", true},
+  };
+  for (const Arguments& arguments : {Arguments{"p11024"}, Arguments{"/A"}, Arguments{}}) {
+    for (const auto& input : inputs) {
+      SCOPED_TRACE(testing::Message() << input.name << ", "
+                                      << (arguments.empty() ? "usage" : arguments[0]));
+      sim::Pc pc(sim::default_machine());
+      if (input.nul) {
+        pc.redirect_input_from_nul();
+      } else {
+        pc.redirect_input(input.file);
+      }
+      const RunResult result = run_program(pc, arguments);
+      EXPECT_EQ(result.ending, sim::Unwind::None);
+      EXPECT_EQ(result.exit_status, 0);
+      const std::vector<uint8_t> page = pc.screen().page();
+      EXPECT_TRUE(std::equal(page.begin(), page.end(), kPaintedClosingScreen.bytes));
+    }
+  }
+  // The keys of the file count as typed ones until it ends: ENTER ends the
+  // wait, and what follows it is left for DOS.
+  sim::Pc pc(sim::default_machine());
+  pc.redirect_input("a\rb");
+  EXPECT_EQ(run_program(pc, {"p11024"}).ending, sim::Unwind::None);
+  EXPECT_TRUE(pc.handle0_input_ready());
+}
+
+// A log that DOS does not take whole (a full disk, or a write refused) is
+// told on the screen at the end; a whole one adds nothing to the screen.
+TEST(RedirectedOutput, ALogThatDosDidNotTakeWholeIsToldOnTheScreen) {
+  const std::string notice = "VELDOR could not write all its messages: the disk may be full.\r\n";
+  const struct {
+    const char* name;
+    size_t room;
+    bool refused;
+    std::string kept;
+  } cases[] = {
+      {"room for all", SIZE_MAX, false, "p1 1024\r\np2 1024\r\n"},
+      {"a full disk", 12, false, "p1 1024\r\np2 "},
+      {"no room at all", 0, false, ""},
+      {"writes refused", SIZE_MAX, true, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim::Pc pc(sim::default_machine());
+    pc.redirect_output(c.room);
+    if (c.refused) {
+      pc.refuse_output();
+    }
+    pc.type("\r");
+    const RunResult result = run_program(pc, {"p11024", "p21024"});
+    EXPECT_EQ(result.exit_status, 0) << "the drives were parked all the same";
+    EXPECT_EQ(pc.redirected_text(), c.kept);
+    const bool whole = c.kept == "p1 1024\r\np2 1024\r\n";
+    EXPECT_EQ(pc.handle2_text(), whole ? "" : notice);
+    EXPECT_EQ(row_text(pc.screen(), 22), whole ? "" : notice.substr(0, notice.size() - 2))
+        << "below the closing screen, where the DOS prompt comes";
+  }
 }
 
 }  // namespace

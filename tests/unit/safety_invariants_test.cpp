@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "host/runner.h"
 #include "parking/drive_state.h"
@@ -400,6 +402,18 @@ void primary_status_reads(uint8_t status) {
   };
 }
 
+// The primary master's next status reads give `statuses` in turn, then
+// what the drive gives: a read that still shows the status from before.
+void primary_status_reads_in_turn(std::vector<uint8_t> statuses) {
+  auto left = std::make_shared<std::vector<uint8_t>>(std::move(statuses));
+  sim::Pc::current()->register_answer = [left](uint16_t port, uint8_t modelled) {
+    if (port != kPrimaryBase + kRegisterStatus || left->empty()) return modelled;
+    const uint8_t status = left->front();
+    left->erase(left->begin());
+    return status;
+  };
+}
+
 // How the checks were started for a case: for procedures driven one at a
 // time (the power commands allowed or not), or as for a whole run whose
 // command line is typed or is /S alone.
@@ -521,6 +535,27 @@ TEST_F(PowerCommandInvariantsTest, TheyGoOnlyUnderTheSwitchToAParkedDiskThatOffe
          flush_primary_master();
          command_primary_master(kCommandStandbyImmediate);
        }, "out 0x1F7 0xE0: STANDBY IMMEDIATE (0xE0) goes only after the FLUSH CACHE (0xE7)"},
+      {"STANDBY IMMEDIATE after a refused FLUSH CACHE read first as the status from before",
+       [](sim::DriveConfig& d) { d.flush_cache = sim::PowerAnswer::Aborts; },
+       Checks::SpinDownProcedures,
+       [] {
+         describe_and_park();
+         command_primary_master(kCommandFlushCache);
+         primary_status_reads_in_turn({0x50});
+         port_in(kPrimaryBase + kRegisterStatus);
+         port_in(kPrimaryBase + kRegisterStatus);
+         command_primary_master(kCommandStandbyImmediate);
+       }, "out 0x1F7 0xE0: STANDBY IMMEDIATE (0xE0) goes only after the FLUSH CACHE (0xE7)"},
+      {"STANDBY IMMEDIATE after a FLUSH CACHE that came through, read first as ERR from before",
+       same, Checks::SpinDownProcedures,
+       [] {
+         describe_and_park();
+         command_primary_master(kCommandFlushCache);
+         primary_status_reads_in_turn({0x51});
+         port_in(kPrimaryBase + kRegisterStatus);
+         port_in(kPrimaryBase + kRegisterStatus);
+         command_primary_master(kCommandStandbyImmediate);
+       }, nullptr},
       {"STANDBY IMMEDIATE while the drive is not ready", same, Checks::SpinDownProcedures,
        [] {
          describe_and_park();

@@ -127,6 +127,7 @@ TEST(SpinDownTest, EachDiskTellsWhatBecameOfIt) {
     Lines commands;  // to p1, after its SEEK
     const char* line;
     bool spun_down;
+    bool holds_p2 = false;  // p1 stays busy: p2 is not selected, and gets nothing
   } cases[] = {
       {"both commands carried out", [](sim::DriveConfig&) {}, {"0xE7", "0xE0"},
        "p1 spun down", true},
@@ -138,10 +139,10 @@ TEST(SpinDownTest, EachDiskTellsWhatBecameOfIt) {
        "p1 STANDBY refused: 51h 4h", false},
       {"FLUSH CACHE never finishes",
        [](sim::DriveConfig& d) { d.flush_cache = PowerAnswer::NeverFinishes; }, {"0xE7"},
-       "p1 FLUSH: no answer", false},
+       "p1 FLUSH: no answer", false, true},
       {"STANDBY IMMEDIATE never finishes",
        [](sim::DriveConfig& d) { d.standby_immediate = PowerAnswer::NeverFinishes; },
-       {"0xE7", "0xE0"}, "p1 STANDBY: no answer", false},
+       {"0xE7", "0xE0"}, "p1 STANDBY: no answer", false, true},
       {"no power management: flushed, not stopped",
        [](sim::DriveConfig& d) { d.feature_sets = 0x4000; }, {"0xE7"},
        "p1: no standby command", false},
@@ -162,14 +163,41 @@ TEST(SpinDownTest, EachDiskTellsWhatBecameOfIt) {
     // The primary's commands: two IDENTIFY, two SEEK, then p1's, then p2's.
     Lines primary = {"0xEC", "0xEC", "0x70", "0x70"};
     primary.insert(primary.end(), c.commands.begin(), c.commands.end());
-    primary.insert(primary.end(), {"0xE7", "0xE0"});
+    if (!c.holds_p2) {
+      primary.insert(primary.end(), {"0xE7", "0xE0"});
+    }
     EXPECT_EQ(commands(got.trace, kPrimaryBase), primary) << c.name;
     EXPECT_EQ(got.spun_down[0], c.spun_down) << c.name;
-    EXPECT_TRUE(got.spun_down[1]) << c.name << ": p2 goes on as usual";
+    EXPECT_EQ(got.spun_down[1], !c.holds_p2) << c.name << ": p2 goes on as usual";
     const StatusRows rows = rows_at_key_wait(machine);
     EXPECT_EQ(rows.drive1.rfind(std::string(16, ' ') + c.line + " ", 0), 0U)
         << c.name << ": " << rows.drive1;
+    const std::string p2_line = c.holds_p2 ? "p2: other drive stays busy" : "p2 spun down";
+    EXPECT_EQ(rows.drive2.rfind(std::string(16, ' ') + p2_line + " ", 0), 0U)
+        << c.name << ": " << rows.drive2;
   }
+}
+
+// A drive still busy once its wait is over holds its controller: a select
+// written then is lost, and a command would go to that drive again. Here
+// p1's STANDBY IMMEDIATE outlasts the wait for it and ends while p2 waits
+// its turn: p2 is selected only then, and p1 gets nothing more.
+TEST(SpinDownTest, TheNextDriveIsSelectedOnlyOnceTheOneBeforeIsFree) {
+  const sim::MachineConfig machine = with_primary_master([](sim::DriveConfig& d) {
+    // The wait for STANDBY reads the status 4 + 36,600 x 1,025 times; half
+    // a million reads more and p1 is done.
+    d.standby_busy_reads = 38000000;
+  });
+  const Outcome got = run({"/S"}, machine);
+  EXPECT_TRUE(got.result.violation.empty()) << got.result.violation;
+  EXPECT_EQ(commands(got.trace, kPrimaryBase),
+            (Lines{"0xEC", "0xEC", "0x70", "0x70", "0xE7", "0xE0", "0xE7", "0xE0"}));
+  EXPECT_TRUE(got.spun_down[0]) << "p1 was not woken by p2's commands";
+  EXPECT_TRUE(got.spun_down[1]) << "p2 got its own commands";
+  const StatusRows rows = rows_at_key_wait(machine);
+  EXPECT_EQ(rows.drive1.rfind(std::string(16, ' ') + "p1 STANDBY: no answer ", 0), 0U)
+      << rows.drive1;
+  EXPECT_EQ(rows.drive2.rfind(std::string(16, ' ') + "p2 spun down ", 0), 0U) << rows.drive2;
 }
 
 TEST(SpinDownTest, TheDescriptionSaysWhichCommandsTheDriveHas) {

@@ -86,7 +86,10 @@ async function withPage(folder, use) {
     const errors = [];
     page.on('pageerror', (error) => errors.push(error.message));
     page.on('console', (message) => {
-      if (message.type() === 'error') errors.push(message.text());
+      // The browser asks for /favicon.ico by itself beside a plain text (the
+      // manual), and the server has none: not the page's error.
+      const own = !/\/favicon\.ico$/.test(message.location().url || '');
+      if (message.type() === 'error' && own) errors.push(message.text());
     });
     await use(page, `http://127.0.0.1:${port}/`, requests, errors);
   } finally {

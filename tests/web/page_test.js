@@ -187,6 +187,9 @@ async function checkRun(opts, page, name) {
       }));
       assert.strictEqual(Number(ending.errorlevel), done.status, `${name}: the errorlevel differs`);
       assert.match(ending.text, new RegExp(`^Errorlevel ${done.status}: \\S`));
+      // No drive of these runs holds the program up in a long poll.
+      assert.strictEqual(await page.evaluate(() => document.body.dataset.longPolls), '0',
+                         `${name}: the page told of a drive that stays busy`);
       break;
     }
     assert.strictEqual(state, 'key-wait', `${name}: the run ended after ${typed} keys`);
@@ -347,8 +350,9 @@ async function checkStop(opts, page) {
   await page.waitForFunction(() => /waits for the drive/.test(document.getElementById('ending').textContent),
                              { timeout: MAX_WAIT_MS });
   assert.strictEqual(await page.evaluate(() => document.body.dataset.state), 'running');
-  assert.match((await ending(page)).ending,
-               /^VELDOR is running: it waits for the drive at p2 to answer, reading its status \(port 1F7h\)/);
+  assert.strictEqual((await ending(page)).ending,
+                     'VELDOR is running: it waits for the drive at p2 (status port 1F7h), which ' +
+                     'stays busy for 4,294,967,295 more reads.');
   await page.click('#stop');
   await stoppedWith(page, 'the Stop button');
   // The screen stays as the poll left it.
@@ -580,7 +584,7 @@ async function main() {
     await openPage(page, address);
     await check(page, requests, address);
     requestsStayedHome(requests);
-    assert.deepStrictEqual(errors, [], 'the page reported errors');
+    assert.deepStrictEqual(errors, [], `the page reported errors: ${errors.join(' / ')}`);
   });
 }
 
