@@ -240,6 +240,10 @@ void read_video(const TableReader& outer, const toml::node& node, const std::str
       {"rows", [&](const toml::node& value, const std::string& name) {
          video.rows = static_cast<uint8_t>(reader.integer_of(value, name, {25, 43, 50}));
        }},
+      {"scroll_fill", [&](const toml::node& value, const std::string& name) {
+         video.scroll_fill_from_cursor =
+             reader.word<bool>(value, name, {{"grey", false}, {"cursor", true}});
+       }},
       {"crt_base", [&](const toml::node& value, const std::string& name) {
          video.crt_base =
              static_cast<uint16_t>(reader.integer_of(value, name, {0x3B4, 0x3D4}, true));

@@ -19,6 +19,24 @@ done
 python3 bench/bench_table.py --bench "$build/tests/veldor_bench" --source "$PWD" \
   --work "$build/runs" --com "$build/dos/VELDOR.COM" --dump "$build/dos/test/VDUMP.COM" \
   --page "$build/web/page"
+# VELDOR.COM on the 8088 and the 286, estimated from QEMU's log of its
+# instructions, and beside the last build for the 80386 (made once, from its
+# commit, in $build/old-386/) on QEMU.
+old_386_commit=00a1cf56c56b0a83d35d5ee29c554a34a8485787
+old_386="$build/old-386"
+if [ ! -f "$old_386/build/dos/VELDOR.COM" ] && git cat-file -e "$old_386_commit^{commit}" 2> /dev/null; then
+  rm -rf "$old_386" && mkdir -p "$old_386/source"
+  git archive "$old_386_commit" | tar -x -C "$old_386/source"
+  { cmake -S "$old_386/source" -B "$old_386/build" -DCMAKE_BUILD_TYPE=Release -DVELDOR_RELEASE=OFF &&
+    cmake --build "$old_386/build" -j"$(nproc)" --target veldor_com; } > "$old_386/build.log" 2>&1 || true
+fi
+if command -v qemu-system-i386 > /dev/null && [ -f "$build/dos/VELDOR.COM" ]; then
+  python3 bench/older_processors.py --com "$build/dos/VELDOR.COM" --elf "$build/dos/VELDOR.elf" \
+    --image "$build/dos/VELDOR.image" --file-elf "$build/dos/VELDOR.file.elf" \
+    --old-com "$old_386/build/dos/VELDOR.COM" --work "$build/older-processors"
+else
+  echo "VELDOR.COM on the 8088 and the 286: left out (needs qemu-system-i386 and VELDOR.COM)"
+fi
 # The web page's first screen, its bytes on the wire and its long poll beside
 # veldor-sim's, when emscripten and chromium are there.
 if cmake --build "$build" -j"$(nproc)" --target veldor_web veldor-sim >> "$build/build.log" 2>&1 &&

@@ -1,6 +1,6 @@
 # Debian 12 packages that building, running and testing VELDOR need.
 VELDOR_BUILD_PACKAGES="cmake make g++ binutils clang-14 lld-14 llvm-14 libgtest-dev libtomlplusplus-dev libpng-dev zlib1g-dev console-data python3 git mtools nasm"
-VELDOR_TEST_PACKAGES="python3 tmux clang-14 libclang-rt-14-dev dosbox qemu-system-x86 bochs bochs-term bochsbios vgabios dosfstools"
+VELDOR_TEST_PACKAGES="python3 tmux clang-14 libclang-rt-14-dev mspdebug dosbox qemu-system-x86 bochs bochs-term bochsbios vgabios dosfstools"
 # The web page: Debian's emscripten builds it, Debian's chromium tests it
 # (node, which both need, comes with emscripten or is there already).
 VELDOR_WEB_PACKAGES="emscripten chromium"

@@ -20,7 +20,7 @@ constexpr int kNotRun = 1;
 constexpr int kNoErrorlevel = -1;
 // A poll this long is worth telling the page about: shorter ones are over
 // before the page could show it.
-constexpr uint64_t kLongPollReads = 1u << 20;
+constexpr uint64_t kLongPollReads = 1048576;  // 2^20
 
 // How a run ended, for the page to put in its own words.
 constexpr int kEndedByProgram = 0;

@@ -2,7 +2,7 @@
 ; runs, so that only damage to these first instructions can go unseen. The
 ; build writes a check value into the file's last four bytes: the CRC-32 of
 ; everything before them (crc32.inc), so that the CRC's register over the
-; whole file ends at the CRC-32's fixed residue.
+; whole file holds the CRC-32's fixed residue.
 ; A file cut short by a failed copy, or with a sector damaged, gives another
 ; value: then the program prints one line through DOS and ends with
 ; errorlevel 6, having touched no port and no screen. The bytes past the end

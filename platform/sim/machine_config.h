@@ -181,6 +181,9 @@ struct VideoConfig {
   uint8_t cursor_row = 1;
   uint8_t attribute = 0x07;  // of the cell under the cursor at start-up
   uint8_t rows = 25;         // rows the adapter shows
+  // The row that scrolling brings in: light grey on black (DOSBox's BIOS),
+  // or the attribute of the cell under the cursor (an IBM BIOS, DOSBox-X's).
+  bool scroll_fill_from_cursor = false;
 };
 
 struct MachineConfig {

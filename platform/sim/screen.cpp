@@ -8,7 +8,8 @@ namespace {
 
 constexpr uint8_t kBlank = 0x20;
 constexpr uint8_t kBlinkBit = 0x80;
-// The BIOS fills the row that scrolling brings in with light grey on black.
+// DOSBox's BIOS fills the row that scrolling brings in with light grey on
+// black; an IBM BIOS takes the attribute of the cell under the cursor.
 constexpr uint8_t kScrollFill = 0x07;
 constexpr uint8_t kBell = 7;
 constexpr uint8_t kBackspace = 8;
@@ -24,7 +25,8 @@ Screen::Screen(const VideoConfig& config)
       column_(config.cursor_column),
       row_(config.cursor_row),
       cursor_start_(config.cursor_start),
-      cursor_end_(config.cursor_end) {
+      cursor_end_(config.cursor_end),
+      scroll_fill_from_cursor_(config.scroll_fill_from_cursor) {
   for (std::array<uint8_t, 0x10000>* memory : {&colour_, &monochrome_}) {
     for (size_t at = 0; at < memory->size(); at += 2) {
       (*memory)[at] = kBlank;
@@ -113,6 +115,7 @@ void Screen::clear_to_end_of_line() {
 }
 
 void Screen::scroll_up() {
+  const uint8_t fill = scroll_fill_from_cursor_ ? attribute(column_, row_) : kScrollFill;
   for (int r = 1; r < kWindowRows; ++r) {
     for (int c = 1; c <= kColumns; ++c) {
       cell(c, r)[0] = cell(c, r + 1)[0];
@@ -121,7 +124,7 @@ void Screen::scroll_up() {
   }
   for (int c = 1; c <= kColumns; ++c) {
     cell(c, kWindowRows)[0] = kBlank;
-    cell(c, kWindowRows)[1] = kScrollFill;
+    cell(c, kWindowRows)[1] = fill;
   }
 }
 

@@ -72,6 +72,7 @@ class Screen {
   uint8_t cursor_start_;
   uint8_t cursor_end_;
   uint8_t console_attribute_ = 0x07;
+  bool scroll_fill_from_cursor_;
 };
 
 }  // namespace sim

@@ -39,6 +39,7 @@ const FRAME_WIDTH = COLUMNS * CELL_WIDTH;
 const CASES = {
   two_disks: { machine: "dosbox-x-two-disks", pc: { cpu: "auto", disks: [2, 4] } },
   processor_8086: { machine: "dosbox-x-8086", pc: { cpu: "8086", disks: [2] } },
+  processor_286: { machine: "dosbox-x-286", pc: { cpu: "286", disks: [2] } },
 };
 
 // The configuration of the bench's PC, its autoexec ending in the commands

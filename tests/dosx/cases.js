@@ -7,7 +7,9 @@
 // DOSENV with that name first, as the machine file's dos_environment key
 // makes veldor-sim answer, and holds the calls it noted to veldor-sim's. A
 // case with `before` runs VELDOR with that command tail (and ENTER) first,
-// which leaves the controllers as it ends them.
+// which leaves the controllers as it ends them. A case with `log` runs VELDOR
+// with its standard output redirected to LOG.TXT, which must hold what
+// veldor-sim writes to its --redirect file.
 
 const ENTER = "\r";
 
@@ -33,7 +35,7 @@ function marks(wait, list) {
 }
 
 // The errorlevels: what a batch file learns of the ending.
-const LEVEL = { parkedOrUsage: 0, notParked: 1, noController: 3, oldProcessor: 4,
+const LEVEL = { parkedOrUsage: 0, notParked: 1, invalidArgument: 2, noController: 3,
                 multitasker: 5 };
 
 // One disk in the primary master position: its SEEK ends with status 0x51
@@ -127,6 +129,59 @@ function parkingFailsOnTwoDisks(tail) {
   };
 }
 
+// The disks as DOSBox-X describes them, and the command line that would
+// park them; the output at the prompt, no picture, no key.
+const LIST_TWO_DISKS = listing({ disks: [2, 4] }, "dosbox-x-two-disks.toml", [
+  ["p1  hard disk DOSBox-X IDE disk, firmware 8086", 1, 1],
+  ["    100 cylinders, 4 heads, 17 sectors, 3 MB", 1, 2],
+  ["p2  no drive", 1, 3],
+  ["s2  no drive", 1, 6],
+  // The BIOS counts two hard disks, and fills the table of the first;
+  // that of the second, all zeros, describes no drive and has no line.
+  ["BIOS disk 80h: 100 cylinders, 4 heads, 17 sectors, landing zone 100", 1, 7],
+  ["Parks them all:", 1, 9],
+  ["VELDOR p199 s199", 1, 10],
+], [1, 11]);
+
+// The roads that must be the same, screen for screen, on every processor
+// from the 8086 on: each is a case of its own on each processor (the 8086
+// also with the prefetch queue that a real 8088 or 8086 has), named
+// <road>_<processor>.
+const PROCESSORS = ["8086", "8086_prefetch", "286", "386"];
+const ON_EVERY_PROCESSOR = {
+  list: LIST_TWO_DISKS,
+  park_all: parkingFailsOnTwoDisks("/A"),
+  typed_failure: parkingFailsOnTwoDisks("p11024 s1820"),
+  // The message on the last row moves the status screen up a row; the
+  // closing screen after ENTER.
+  invalid_argument: {
+    ...parkingFailsOnTwoDisks("p10"),
+    level: LEVEL.invalidArgument,
+    marks: [
+      ...marks(1, [["invalid argument p10", 1, 24]]),
+      ...marks("final", CLOSING_SCREEN_MARKS),
+    ],
+  },
+  // The messages go to the log, a line for each; the pictures stay on the
+  // screen. (Cylinders within DOSBox-X's disks: beyond the last one the
+  // simulated drive answers error 0x10, where DOSBox-X's answers 0x00.)
+  redirected_log: {
+    ...parkingFailsOnTwoDisks("p150 s120"),
+    log: true,
+    marks: [...marks(1, STATUS_SCREEN_MARKS), ...marks("final", CLOSING_SCREEN_MARKS)],
+  },
+};
+
+function onEveryProcessor() {
+  const cases = {};
+  for (const [road, testCase] of Object.entries(ON_EVERY_PROCESSOR)) {
+    for (const cpu of PROCESSORS) {
+      cases[`${road}_${cpu}`] = { ...testCase, pc: { ...testCase.pc, cpu } };
+    }
+  }
+  return cases;
+}
+
 const CASES = {
   usage: {
     pc: { disks: ONE_DISK },
@@ -148,9 +203,7 @@ const CASES = {
   // A disk in the primary slave position only: while the absent master is
   // selected no register answers, so the probe finds no controller.
   slave_only: controllerNotFound({ disks: [3] }, "dosbox-x-slave-only.toml", "p21024"),
-  processor_8086: parkingFails("8086"),
-  processor_286: parkingFails("286"),
-  processor_386: parkingFails("386"),
+  ...onEveryProcessor(),
   // DOS in virtual-8086 mode under the memory manager: the same road as in
   // real mode.
   memory_manager: { ...parkingFails("auto"), pc: { disks: ONE_DISK, memoryManager: true } },
@@ -159,19 +212,7 @@ const CASES = {
   disk_cache: { ...parkingFails("auto"), environment: "plain-dos" },
   windows_enhanced: multitasker("windows-enhanced"),
   windows_nt: multitasker("windows-nt"),
-  // The disks as DOSBox-X describes them, and the command line that would
-  // park them; the output at the prompt, no picture, no key.
-  list_two_disks: listing({ disks: [2, 4] }, "dosbox-x-two-disks.toml", [
-    ["p1  hard disk DOSBox-X IDE disk, firmware 8086", 1, 1],
-    ["    100 cylinders, 4 heads, 17 sectors, 3 MB", 1, 2],
-    ["p2  no drive", 1, 3],
-    ["s2  no drive", 1, 6],
-    // The BIOS counts two hard disks, and fills the table of the first;
-    // that of the second, all zeros, describes no drive and has no line.
-    ["BIOS disk 80h: 100 cylinders, 4 heads, 17 sectors, landing zone 100", 1, 7],
-    ["Parks them all:", 1, 9],
-    ["VELDOR p199 s199", 1, 10],
-  ], [1, 11]),
+  list_two_disks: LIST_TWO_DISKS,
   // VELDOR p280 first, on one disk: it leaves the absent drive 2 selected,
   // and while it is, no register of the channel answers. The scan selects
   // each drive before its probe, so the disk is found all the same.

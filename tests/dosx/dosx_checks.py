@@ -5,10 +5,11 @@ calls in the work folder; this reads them through the shared screen-dump
 reader, checks what the case says must stand on the screen, and compares
 every dump, cell for cell with the cursor and its shape, with veldor-sim's
 screen at the same point of the same road, on the machine file that
-describes DOSBox-X's answers (with the case's dos_environment), and the
-calls with the DOS calls of veldor-sim's trace.
+describes DOSBox-X's answers (with the case's dos_environment), the calls
+with the DOS calls of veldor-sim's trace, and a case's log (LOG.TXT) byte for
+byte with what veldor-sim writes to its redirected standard output.
 
-    dosx_checks.py --node NODE --veldor VELDOR.COM --vdump VDUMP.COM --tools DIR
+    dosx_checks.py --node NODE --veldor VELDOR.COM --tools DIR
                    --sim veldor-sim --machines DIR --work DIR CASE
 """
 
@@ -37,7 +38,7 @@ def node_case(arguments) -> dict:
 
 def run_on_dosbox_x(arguments) -> int:
     return subprocess.run([arguments.node, str(RUN_CASE), "--veldor", arguments.veldor,
-                           "--vdump", arguments.vdump, "--tools", arguments.tools,
+                           "--tools", arguments.tools,
                            "--work", arguments.work, arguments.case]).returncode
 
 
@@ -61,6 +62,7 @@ class Run:
         calls = ((work / "CALLS.TXT").read_bytes().decode("latin-1")
                  if case.get("environment") else "")
         self.calls = [line for line in calls.split("\r\n") if line]
+        self.log = (work / "LOG.TXT").read_bytes() if case.get("log") else None
         self.timing = json.loads((work / "RUN.JSON").read_text())
 
 
@@ -102,8 +104,11 @@ def compare_with_simulation(arguments, case: dict, run: Run, expect) -> None:
     points.append(("end", run.final, keys))
     for name, shown, typed in points:
         simulated = simulate(arguments.sim, machine, case["tail"], typed, arguments.work,
-                             "sim-" + name.replace(" ", "-"), trace=True)
+                             "sim-" + name.replace(" ", "-"), redirect=bool(case.get("log")),
+                             trace=True)
         if name == "end":
+            expect(not case.get("log") or run.log == simulated.output,
+                   f"LOG.TXT holds {run.log!r}, veldor-sim wrote {simulated.output!r}")
             expect(simulated.status == case["level"],
                    f"veldor-sim ended with {simulated.status}, expected {case['level']}")
             calls = [line for line in simulated.trace if line.startswith("int ")]
@@ -127,7 +132,7 @@ def compare_with_simulation(arguments, case: dict, run: Run, expect) -> None:
 
 def main() -> int:
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    for option in ("node", "veldor", "vdump", "tools", "sim", "machines", "work"):
+    for option in ("node", "veldor", "tools", "sim", "machines", "work"):
         parser.add_argument(f"--{option}", required=True)
     parser.add_argument("case")
     arguments = parser.parse_args()

@@ -4,8 +4,10 @@
 // through the shared screen-dump reader and compares it with veldor-sim.
 //
 // The batch starts DOSENV when the case names an environment, clears the
-// screen (CLEAR86), takes a dump of it (VDUMP86 START.DMP), leaves VDUMP
-// resident to take a dump at each key wait (KEY01.DMP, ...), runs VELDOR with its keys from KEYS.TXT, writes the
+// screen (CLEAR86), takes a dump of it (VDUMP86 START.DMP), leaves VDUMP86
+// resident to take a dump at each key wait (KEY01.DMP, ...), runs VELDOR
+// with its keys from KEYS.TXT (its output to LOG.TXT when the case names a
+// log), writes the
 // errorlevel as a DOS user reads it (IF ERRORLEVEL) to LEVEL.TXT and takes a
 // dump of what VELDOR left (FINAL.DMP); DOSENV's notes of DOS calls go to
 // CALLS.TXT. All of them go to the work folder, with RUN.JSON: how long
@@ -13,7 +15,7 @@
 //
 //   node run_case.js --list
 //   node run_case.js --describe CASE      the case, as JSON
-//   node run_case.js --veldor VELDOR.COM --vdump VDUMP.COM --tools DIR --work DIR CASE
+//   node run_case.js --veldor VELDOR.COM --tools DIR --work DIR CASE
 // --tools names the folder of the bench's own CLEAR86.COM, VDUMP86.COM and
 // DOSENV.COM.
 
@@ -28,6 +30,7 @@ const DOSBOX_SECONDS = 30;
 // One above the program's highest errorlevel (6, VELDOR.COM damaged): it stands
 // for that or higher.
 const HIGHEST_LEVEL_READ = 7;
+
 function caseBatch(testCase) {
   // IF ERRORLEVEL N is true for N or more. A redirection on an IF line
   // leaves the file empty in DOSBox-X, so each level jumps to a plain ECHO.
@@ -44,8 +47,8 @@ function caseBatch(testCase) {
     ...(testCase.before ? [`VELDOR ${testCase.before} < ENTER.TXT`] : []),
     "CLEAR86",
     "VDUMP86 START.DMP",
-    "VDUMP /K KEY",
-    `VELDOR ${testCase.tail} < KEYS.TXT`.replace("  ", " "),
+    "VDUMP86 /K KEY",
+    `VELDOR ${testCase.tail} < KEYS.TXT${testCase.log ? " > LOG.TXT" : ""}`.replace("  ", " "),
     ...levels,
     ...labels,
     ":levelled",
@@ -58,7 +61,6 @@ function caseBatch(testCase) {
 async function runOnDosboxX(options, testCase) {
   const files = {
     "VELDOR.COM": fs.readFileSync(options.veldor),
-    "VDUMP.COM": fs.readFileSync(options.vdump),
     "VDUMP86.COM": fs.readFileSync(path.join(options.tools, "VDUMP86.COM")),
     "CLEAR86.COM": fs.readFileSync(path.join(options.tools, "CLEAR86.COM")),
     "DOSENV.COM": fs.readFileSync(path.join(options.tools, "DOSENV.COM")),
@@ -77,7 +79,8 @@ async function runOnDosboxX(options, testCase) {
     fs.writeFileSync(path.join(options.work, name), run.files[name]);
   }
   const needed = ["START.DMP", "FINAL.DMP", "LEVEL.TXT",
-                  ...(testCase.environment ? ["CALLS.TXT"] : [])]
+                  ...(testCase.environment ? ["CALLS.TXT"] : []),
+                  ...(testCase.log ? ["LOG.TXT"] : [])]
     .filter((name) => !(name in run.files));
   if (needed.length) {
     throw new Error(`${needed.join(", ")} missing after the batch\n${run.stdout}`);
@@ -86,7 +89,7 @@ async function runOnDosboxX(options, testCase) {
 }
 
 async function main() {
-  const options = parseOptions(process.argv.slice(2), ["veldor", "vdump", "tools", "work"]);
+  const options = parseOptions(process.argv.slice(2), ["veldor", "tools", "work"]);
   if (options.list) {
     console.log(Object.keys(CASES).join(";"));
     return 0;

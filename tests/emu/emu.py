@@ -371,10 +371,11 @@ def traced_writes(emulator, path):
 
 def run(emulator, standin, program, drives, tail="", keys=b"\r", workdir=".",
         timeout=60, end_on_last_key=True, count_status_reads=False, processor="386",
-        dos_environment="plain-dos", trace_commands=False, ips=None):
+        dos_environment="plain-dos", trace_commands=False, ips=None, qemu_options=()):
     """Boots the program on the emulator and returns its Report; with
     trace_commands, report.commands holds the commands each place was given
-    (commands_by_place), the BIOS's at start-up first."""
+    (commands_by_place), the BIOS's at start-up first. qemu_options go on
+    QEMU's command line (a benchmark's logs)."""
     os.makedirs(workdir, exist_ok=True)
     floppy = os.path.join(workdir, "floppy.img")
     serial_out = os.path.join(workdir, "com1.bin")
@@ -386,7 +387,7 @@ def run(emulator, standin, program, drives, tail="", keys=b"\r", workdir=".",
     if os.path.exists(trace):
         os.remove(trace)
     if emulator == "qemu":
-        command = qemu_command(floppy, serial_out, drives, workdir)
+        command = qemu_command(floppy, serial_out, drives, workdir) + list(qemu_options)
         if trace_commands:
             command += qemu_trace(workdir, ["ide_ioport_write"], trace)
         try:

@@ -79,6 +79,12 @@ class Documents(unittest.TestCase):
              ("web", "page.js"), r"STOP_GRACE_MS = (\d+);"),
             (("docs", "web.md"), r"at\s+most\s+(\d+) characters",
              ("platform", "command_tail.h"), r"kCommandTailMax = (\d+);"),
+            (("docs", "web.md"), r"stays\s+busy\s+for\s+([\d,]+)\s+reads\s+or\s+more",
+             ("web", "page_run.cpp"), r"kLongPollReads = (\d+);"),
+            (("docs", "web.md"), r"a poll of ([\d,]+) reads\s+in\s+a\s+worker",
+             ("web", "page_run.cpp"), r"busy_reads = (\d+)"),
+            (("docs", "web.md"), r"under\s+(\d+)\s+KB\s+on\s+the\s+wire",
+             ("tests", "web", "page_test.js"), r"FIRST_SCREEN_WIRE_LIMIT = (\d+) \* 1024;"),
         ]
         for document, statement, source, setting in cases:
             with self.subTest(document=os.path.join(*document)):

@@ -30,6 +30,7 @@ class Errors(unittest.TestCase):
             ("[vidoe]\nmode = 3\n", 1, "vidoe", "unknown"),
             ("[video]\nmode = 4\n", 2, "video.mode", "2, 3, 7"),
             ("[video]\nrows = 30\n", 2, "video.rows", "25, 43, 50"),
+            ('[video]\nscroll_fill = "blue"\n', 2, "video.scroll_fill", '"cursor"'),
             ("[video]\ncrt_base = 0x3C4\n", 2, "video.crt_base", "0x3B4, 0x3D4"),
             ("[video]\nattribute = 256\n", 2, "video.attribute", "0 to 255"),
             ("[video]\nattribute = 7.0\n", 2, "video.attribute", "floating-point"),

@@ -266,6 +266,25 @@ class SpinDownMachines(unittest.TestCase):
         self.assertEqual(ended.status, sim.EXIT_ALL_PARKED, ended.stderr)
 
 
+class BusyMasterMachine(unittest.TestCase):
+    """The machine whose primary master stays busy: a run without a trace,
+    which would hold millions of status reads."""
+
+    def test_the_slave_beside_it_is_not_asked_and_counts_as_not_parked(self):
+        listed = sim.run(["/I"], machine_name="busy-master", keys="", redirect=True)
+        self.assertEqual(listed.status, sim.EXIT_ALL_PARKED, listed.stderr)
+        self.assertTrue(listed.redirected.startswith(
+            b"p1  busy, not asked\r\np2  not asked\r\n    left out: the other drive stays busy\r\n"),
+            listed.redirected)
+        self.assertTrue(listed.redirected.endswith(b"Parks the others:\r\nVELDOR s11999 s21999\r\n"),
+                        listed.redirected)
+        waiting = sim.run(["/A"], machine_name="busy-master", keys="")
+        self.assertEqual(waiting.screen.text_at(16, 13, 11), "NOT PARKED!")
+        self.assertEqual(waiting.screen.text_at(62, 10, 4), "1999")
+        self.assertEqual(waiting.screen.text_at(62, 12, 4), "1999")
+        self.assertEqual(waiting.screen.row_text(25), " " * 26 + VERDICT)
+
+
 class MachineRoads(unittest.TestCase):
     def test_each_machine_runs_to_its_road(self):
         for road in ROADS:

@@ -13,8 +13,10 @@ import sim
 BENCHES = [
     (["tests/web/page_test.js", "default", "--page", "page", "--sim", "sim",
       "--machines", "machines", "--work", "work"], "tests/web"),
-    (["tests/dosx/run_case.js", "--veldor", "V.COM", "--vdump", "D.COM", "--tools", "tools",
+    (["tests/dosx/run_case.js", "--veldor", "V.COM", "--tools", "tools",
       "--work", "work", "usage"], "tests/dosx"),
+    (["tests/dosx/witness.js", "--stand", "W.COM", "--work", "work", "run"], "tests/dosx"),
+    (["tests/dosx/program_check.js", "--program", "P.COM", "--expect", "ok"], "tests/dosx"),
 ]
 # The scripts a bench loads, copied without the packages beside them.
 FOLDERS = ["tests/web", "tests/dosx", "tests/support", "web"]

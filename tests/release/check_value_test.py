@@ -16,9 +16,9 @@ from release_files import Checks, arguments
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools" / "build"))
 import check_value  # noqa: E402
 
-# The CRC-32 of IEEE 802.3 without its final inversion gives 340BC6D9h for
-# the nine digits (with it, the well-known CBF43926h).
-KNOWN_ANSWER = (b"123456789", 0x340BC6D9)
+# The CRC-32 of IEEE 802.3 gives the well-known CBF43926h for the nine
+# digits: the register before its inversion holds the complement.
+KNOWN_ANSWER = (b"123456789", 0xCBF43926)
 BURST_BITS = 32
 LARGEST_FILE = 8192
 # Patterns that a CRC of another polynomial takes for no damage: the CRC-16's
@@ -93,11 +93,11 @@ def main() -> int:
     arguments(__doc__)
     checks = Checks()
     data, answer = KNOWN_ANSWER
-    checks.expect(check_value.crc32(data) == answer,
-                  f"CRC-32 of {data!r} is {check_value.crc32(data):08X}h, expected {answer:08X}h")
+    crc = check_value.crc32(data) ^ 0xFFFFFFFF
+    checks.expect(crc == answer, f"CRC-32 of {data!r} is {crc:08X}h, expected {answer:08X}h")
     sample = random.Random(32).randbytes(3000)
-    checks.expect(check_value.crc32(sample) == zlib.crc32(sample) ^ 0xFFFFFFFF,
-                  "the CRC is not zlib's CRC-32 without its final inversion")
+    checks.expect(check_value.sealed(sample + bytes(4))[-4:] == zlib.crc32(sample).to_bytes(4, "little"),
+                  "the check value is not zlib's CRC-32, low byte first")
 
     unseen = every_burst_is_seen(LARGEST_FILE)
     checks.expect(not unseen, f"bursts of up to {BURST_BITS} bits go unseen from bit offsets {unseen[:8]}")
@@ -111,6 +111,9 @@ def main() -> int:
     cuts = [length for length in range(1, len(block)) if check_value.is_whole(block[:length])]
     checks.expect(not cuts, f"the block cut to these lengths checks: {cuts[:8]}")
     checks.expect(not check_value.is_whole(bytes(64)), "64 zero bytes check")
+    # Damage that leaves the readers' table empty runs the register down to
+    # 0, which is no residue.
+    checks.expect(check_value.CRC_RESIDUE != 0, "a register run down to 0 would pass")
 
     program = room_for_the_seal(1000)
     sealed = check_value.sealed_program(bytes(program))

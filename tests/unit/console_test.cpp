@@ -75,27 +75,33 @@ TEST_F(ConsoleTest, VideoWritesDoNotMoveTheCursor) {
 }
 
 TEST_F(ConsoleTest, ALineBreakOnTheLastRowScrollsTheScreen) {
-  // The row brought in is light grey on black, whatever the console
-  // attribute and the attribute of the row that scrolled away.
-  boot_video(3, 25, 0x1F);
-  for (uint16_t offset = 2 * 80 * 24; offset < 2 * 80 * 25; offset += 2) {
-    video_write(0xB800, offset + 1, 0x4E);
+  // The row brought in is light grey on black whatever the console attribute
+  // and the attribute of the row that scrolled away; or, as an IBM BIOS
+  // fills it, in the attribute of the cell under the cursor.
+  for (const auto& [from_cursor, fill] : {std::pair{false, 0x07}, {true, 0x4E}}) {
+    sim::MachineConfig machine = sim::default_machine();
+    machine.video.attribute = 0x1F;
+    machine.video.scroll_fill_from_cursor = from_cursor;
+    boot(machine);
+    for (uint16_t offset = 2 * 80 * 24; offset < 2 * 80 * 25; offset += 2) {
+      video_write(0xB800, offset + 1, 0x4E);
+    }
+    console_goto(1, 1);
+    console_print("top");
+    console_goto(1, 2);
+    console_print("second");
+    console_goto(5, 25);
+    console_print("end\n");
+    EXPECT_EQ(row_text(screen(), 1), "second");
+    EXPECT_EQ(row_text(screen(), 24), "    end");
+    EXPECT_EQ(row_text(screen(), 25), "");
+    for (int column = 1; column <= 80; ++column) {
+      EXPECT_EQ(screen().attribute(column, 24), 0x4E) << column;
+      EXPECT_EQ(screen().attribute(column, 25), fill) << "the row brought in, " << column;
+    }
+    EXPECT_EQ(screen().cursor_column(), 1);
+    EXPECT_EQ(screen().cursor_row(), 25);
   }
-  console_goto(1, 1);
-  console_print("top");
-  console_goto(1, 2);
-  console_print("second");
-  console_goto(5, 25);
-  console_print("end\n");
-  EXPECT_EQ(row_text(screen(), 1), "second");
-  EXPECT_EQ(row_text(screen(), 24), "    end");
-  EXPECT_EQ(row_text(screen(), 25), "");
-  for (int column = 1; column <= 80; ++column) {
-    EXPECT_EQ(screen().attribute(column, 24), 0x4E) << column;
-    EXPECT_EQ(screen().attribute(column, 25), 0x07) << "the row brought in, " << column;
-  }
-  EXPECT_EQ(screen().cursor_column(), 1);
-  EXPECT_EQ(screen().cursor_row(), 25);
 }
 
 TEST_F(ConsoleTest, TextWrapsAfterTheLastColumn) {

@@ -3,9 +3,10 @@
 their bytes are whole: the one host tool that makes them.
 
 The check value is the CRC-32 of IEEE 802.3 over the bytes it covers
-(polynomial 04C11DB7h taken low bit first, EDB88320h; from FFFFFFFFh; no
-final inversion), written low byte first into the last four bytes of what it
-covers. The CRC of the bytes together with their check value is then 0, and
+(polynomial 04C11DB7h taken low bit first, EDB88320h; from FFFFFFFFh;
+inverted at the end: zlib's), written low byte first into the last four
+bytes of what it covers. The CRC's register over the bytes together with
+their check value then holds DEBB20E3h, the CRC-32's fixed residue, and
 that is all a reader has to test: VELDOR.COM over its own file, the boot
 sector over its own code, the boot sector over the start-up, the start-up
 over VELDOR.COM. platform/dos/crc32.inc is the readers' routine.
@@ -27,6 +28,7 @@ from pathlib import Path
 
 POLYNOMIAL = 0xEDB88320
 CRC_START = 0xFFFFFFFF
+CRC_RESIDUE = 0xDEBB20E3                # the register over bytes that end with their CRC
 PROGRAM_MAX_BYTES = 0xF000              # what a .COM program can be and keep a stack
 PROGRAM_HEAD = next(folder / "platform" / "dos" / "program_head.inc"
                     for folder in Path(__file__).resolve().parents
@@ -61,8 +63,9 @@ for _byte in range(256):
 
 
 def crc32(data: bytes, crc: int = CRC_START) -> int:
-    """The CRC the readers compute: 0 over bytes that end with their own
-    check value. `crc` carries a CRC on over more bytes."""
+    """The CRC's register as the readers compute it, before the inversion:
+    CRC_RESIDUE over bytes that end with their own check value. `crc`
+    carries a register on over more bytes."""
     for byte in data:
         crc = _TABLE[(crc ^ byte) & 0xFF] ^ (crc >> 8)
     return crc
@@ -73,12 +76,12 @@ def sealed(data: bytes) -> bytes:
     if len(data) <= CHECK_VALUE_BYTES:
         raise ValueError(f"{len(data)} bytes hold no check value")
     body = data[:-CHECK_VALUE_BYTES]
-    return body + crc32(body).to_bytes(CHECK_VALUE_BYTES, "little")
+    return body + (crc32(body) ^ 0xFFFFFFFF).to_bytes(CHECK_VALUE_BYTES, "little")
 
 
 def is_whole(data: bytes) -> bool:
     """What every reader of a check value tests."""
-    return crc32(data) == 0
+    return crc32(data) == CRC_RESIDUE
 
 
 def sealed_program(program: bytes) -> bytes:
