@@ -54,12 +54,6 @@ if(TARGET veldor_com AND TARGET veldor-sim)
     set_tests_properties(dosx.equipment.${setup} PROPERTIES TIMEOUT 180 LABELS dosx)
   endforeach()
 
-  # A VELDOR.COM built for the 80386 (by gcc -m16, before the interpreted
-  # build and its msp430 link script) refuses the older processors: their
-  # roads run once the program runs there.
-  if(NOT EXISTS ${PROJECT_SOURCE_DIR}/platform/dos/msp430_program.ld)
-    list(FILTER dosx_run_case_names EXCLUDE REGEX "_(8086|8086_prefetch|286)$")
-  endif()
   foreach(case ${dosx_run_case_names})
     add_test(NAME dosx.${case}
       COMMAND ${Python3_EXECUTABLE} ${VELDOR_DOSX_SOURCE}/dosx_checks.py --node ${VELDOR_NODE}
@@ -75,70 +69,61 @@ if(TARGET veldor_com AND TARGET veldor-sim)
   # The MSP430 interpreter against mspdebug's simulator: WITNESS.COM runs the
   # table's cases through the interpreter on an 8086 (witness.js).
   set(interpreter_source ${PROJECT_SOURCE_DIR}/platform/dos/interpreter/msp430_interpreter.asm)
-  if(EXISTS ${interpreter_source})
-    find_program(VELDOR_MSPDEBUG mspdebug REQUIRED)
-    set(stand ${CMAKE_CURRENT_LIST_DIR}/dosx/witness_stand)
-    set(stand_output ${VELDOR_DOSX_WORK}/WITNESS.COM)
-    # The interpreter takes the program's constants from the DOS build's
-    # includes, where there are some.
-    set(interpreter_includes -I${PROJECT_SOURCE_DIR}/)
-    set(interpreter_depends)
-    if(DEFINED VELDOR_NASM_INCLUDE_DIR)
-      list(APPEND interpreter_includes -I${VELDOR_NASM_INCLUDE_DIR}/)
-      set(interpreter_depends ${VELDOR_NASM_INCLUDES})
-    endif()
-    add_custom_command(OUTPUT ${stand_output}
-      COMMAND ${VELDOR_NASM} -f elf32 -o ${VELDOR_DOSX_WORK}/witness_stand.o ${stand}.asm
-      COMMAND ${VELDOR_NASM} -f elf32 ${interpreter_includes}
-              -o ${VELDOR_DOSX_WORK}/msp430_interpreter.o ${interpreter_source}
-      COMMAND ld -m elf_i386 -T ${VELDOR_DOSX_SOURCE}/com_stand.ld -o ${stand_output}
-              ${VELDOR_DOSX_WORK}/witness_stand.o ${VELDOR_DOSX_WORK}/msp430_interpreter.o
-      DEPENDS ${stand}.asm ${VELDOR_DOSX_SOURCE}/com_stand.ld ${interpreter_source}
-              ${interpreter_depends}
-      VERBATIM)
-    add_custom_target(veldor_witness_stand ALL DEPENDS ${stand_output})
-    foreach(cpu 8086)
-      add_test(NAME dosx.witness.${cpu}
-        COMMAND ${VELDOR_NODE} ${VELDOR_DOSX_SOURCE}/witness.js --stand ${stand_output}
-                --cpu ${cpu} --work ${VELDOR_DOSX_WORK}/witness-${cpu} run)
-      set_tests_properties(dosx.witness.${cpu} PROPERTIES TIMEOUT 240 LABELS dosx)
-    endforeach()
-    # Every form of instruction in the msp430 build is one the table runs.
-    if(EXISTS ${PROJECT_SOURCE_DIR}/platform/dos/msp430_program.ld)
-      add_test(NAME dosx.witness.covers_the_build
-        COMMAND ${VELDOR_NODE} ${VELDOR_DOSX_SOURCE}/witness.js
-                --build ${CMAKE_BINARY_DIR}/dos/VELDOR.msp430.elf
-                --work ${VELDOR_DOSX_WORK}/witness-covers covers)
-      set_tests_properties(dosx.witness.covers_the_build PROPERTIES TIMEOUT 120 LABELS dosx)
-    endif()
-  endif()
+  find_program(VELDOR_MSPDEBUG mspdebug REQUIRED)
+  set(stand ${CMAKE_CURRENT_LIST_DIR}/dosx/witness_stand)
+  set(stand_output ${VELDOR_DOSX_WORK}/WITNESS.COM)
+  # The interpreter and the natives take the program's constants from the
+  # DOS build's generated includes.
+  set(interpreter_includes -I${PROJECT_SOURCE_DIR}/ -I${VELDOR_DOS_GENERATED_DIR}/)
+  set(interpreter_depends ${VELDOR_DOS_GENERATED_DIR}/dos_constants.inc
+      ${VELDOR_DOS_GENERATED_DIR}/native_table.inc ${VELDOR_DOS_GENERATED_DIR}/packing_codes.inc)
+  add_custom_command(OUTPUT ${stand_output}
+    COMMAND ${VELDOR_NASM} -f elf32 -o ${VELDOR_DOSX_WORK}/witness_stand.o ${stand}.asm
+    COMMAND ${VELDOR_NASM} -f elf32 ${interpreter_includes}
+            -o ${VELDOR_DOSX_WORK}/msp430_interpreter.o ${interpreter_source}
+    COMMAND ld -m elf_i386 -T ${VELDOR_DOSX_SOURCE}/com_stand.ld -o ${stand_output}
+            ${VELDOR_DOSX_WORK}/witness_stand.o ${VELDOR_DOSX_WORK}/msp430_interpreter.o
+    DEPENDS ${stand}.asm ${VELDOR_DOSX_SOURCE}/com_stand.ld ${interpreter_source}
+            ${interpreter_depends}
+    VERBATIM)
+  add_custom_target(veldor_witness_stand ALL DEPENDS ${stand_output})
+  foreach(cpu 8086)
+    add_test(NAME dosx.witness.${cpu}
+      COMMAND ${VELDOR_NODE} ${VELDOR_DOSX_SOURCE}/witness.js --stand ${stand_output}
+              --cpu ${cpu} --work ${VELDOR_DOSX_WORK}/witness-${cpu} run)
+    set_tests_properties(dosx.witness.${cpu} PROPERTIES TIMEOUT 240 LABELS dosx)
+  endforeach()
+  # Every form of instruction in the msp430 build is one the table runs.
+  add_test(NAME dosx.witness.covers_the_build
+    COMMAND ${VELDOR_NODE} ${VELDOR_DOSX_SOURCE}/witness.js
+            --build ${CMAKE_BINARY_DIR}/dos/VELDOR.msp430.elf
+            --work ${VELDOR_DOSX_WORK}/witness-covers covers)
+  set_tests_properties(dosx.witness.covers_the_build PROPERTIES TIMEOUT 120 LABELS dosx)
 
   # The native memory_read copies exactly the bytes asked for: MEMREAD.COM,
   # linked with the program's native operations, on an 8086.
   set(natives_source ${PROJECT_SOURCE_DIR}/platform/dos/natives.asm)
   set(natives_list ${PROJECT_SOURCE_DIR}/platform/dos/native_operations.h)
-  if(EXISTS ${natives_source} AND DEFINED VELDOR_NASM_INCLUDE_DIR)
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${natives_list})
-    file(STRINGS ${natives_list} memory_read_entry REGEX "NATIVE\\([0-9]+, memory_read\\)")
-    string(REGEX REPLACE ".*NATIVE\\(([0-9]+), memory_read\\).*" "\\1" memory_read_number
-           "${memory_read_entry}")
-    set(check ${CMAKE_CURRENT_LIST_DIR}/dosx/memory_read_check.asm)
-    set(check_output ${VELDOR_DOSX_WORK}/MEMREAD.COM)
-    add_custom_command(OUTPUT ${check_output}
-      COMMAND ${VELDOR_NASM} -f elf32 -DNATIVE_MEMORY_READ=${memory_read_number}
-              -o ${VELDOR_DOSX_WORK}/memory_read_check.o ${check}
-      COMMAND ${VELDOR_NASM} -f elf32 -I${VELDOR_NASM_INCLUDE_DIR}/ -I${PROJECT_SOURCE_DIR}/
-              -o ${VELDOR_DOSX_WORK}/natives.o ${natives_source}
-      COMMAND ld -m elf_i386 -T ${VELDOR_DOSX_SOURCE}/com_stand.ld -o ${check_output}
-              ${VELDOR_DOSX_WORK}/memory_read_check.o ${VELDOR_DOSX_WORK}/natives.o
-      DEPENDS ${check} ${natives_source} ${VELDOR_DOSX_SOURCE}/com_stand.ld ${VELDOR_NASM_INCLUDES}
-      VERBATIM)
-    add_custom_target(veldor_memory_read_check ALL DEPENDS ${check_output})
-    add_test(NAME dosx.memory_read_copies_what_is_asked
-      COMMAND ${VELDOR_NODE} ${VELDOR_DOSX_SOURCE}/program_check.js --program ${check_output}
-              --expect "memory_read: ok")
-    set_tests_properties(dosx.memory_read_copies_what_is_asked PROPERTIES TIMEOUT 120 LABELS dosx)
-  endif()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${natives_list})
+  file(STRINGS ${natives_list} memory_read_entry REGEX "NATIVE\\([0-9]+, memory_read\\)")
+  string(REGEX REPLACE ".*NATIVE\\(([0-9]+), memory_read\\).*" "\\1" memory_read_number
+         "${memory_read_entry}")
+  set(check ${CMAKE_CURRENT_LIST_DIR}/dosx/memory_read_check.asm)
+  set(check_output ${VELDOR_DOSX_WORK}/MEMREAD.COM)
+  add_custom_command(OUTPUT ${check_output}
+    COMMAND ${VELDOR_NASM} -f elf32 -DNATIVE_MEMORY_READ=${memory_read_number}
+            -o ${VELDOR_DOSX_WORK}/memory_read_check.o ${check}
+    COMMAND ${VELDOR_NASM} -f elf32 -I${VELDOR_DOS_GENERATED_DIR}/ -I${PROJECT_SOURCE_DIR}/
+            -o ${VELDOR_DOSX_WORK}/natives.o ${natives_source}
+    COMMAND ld -m elf_i386 -T ${VELDOR_DOSX_SOURCE}/com_stand.ld -o ${check_output}
+            ${VELDOR_DOSX_WORK}/memory_read_check.o ${VELDOR_DOSX_WORK}/natives.o
+    DEPENDS ${check} ${natives_source} ${VELDOR_DOSX_SOURCE}/com_stand.ld ${interpreter_depends}
+    VERBATIM)
+  add_custom_target(veldor_memory_read_check ALL DEPENDS ${check_output})
+  add_test(NAME dosx.memory_read_copies_what_is_asked
+    COMMAND ${VELDOR_NODE} ${VELDOR_DOSX_SOURCE}/program_check.js --program ${check_output}
+            --expect "memory_read: ok")
+  set_tests_properties(dosx.memory_read_copies_what_is_asked PROPERTIES TIMEOUT 120 LABELS dosx)
 
   # The release's floppy booted on DOSBox-X: its pictures against veldor-sim's
   # screens, drawn by DOSBox-X through SHOWSCR.
