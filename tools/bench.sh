@@ -22,7 +22,7 @@ python3 bench/bench_table.py --bench "$build/tests/veldor_bench" --source "$PWD"
 # VELDOR.COM on the 8088 and the 286, estimated from QEMU's log of its
 # instructions, and beside the last build for the 80386 (made once, from its
 # commit, in $build/old-386/) on QEMU.
-old_386_commit=00a1cf56c56b0a83d35d5ee29c554a34a8485787
+old_386_commit=6320a9e3d31aa295171af863e5a942c93f10458e
 old_386="$build/old-386"
 if [ ! -f "$old_386/build/dos/VELDOR.COM" ] && git cat-file -e "$old_386_commit^{commit}" 2> /dev/null; then
   rm -rf "$old_386" && mkdir -p "$old_386/source"
