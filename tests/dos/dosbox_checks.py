@@ -29,6 +29,7 @@ from typing import Callable, List, Optional
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
 from errorlevels import (EXIT_ALL_PARKED, EXIT_INVALID_ARGUMENT, EXIT_NO_CONTROLLER,  # noqa: E402
                          EXIT_PROGRAM_DAMAGED)
+from project_version import project_version  # noqa: E402
 from screen_dump import ScreenDump  # noqa: E402
 from screen_page import COLUMNS, ROWS  # noqa: E402
 from veldor_sim import KEYS_RAN_OUT, simulate  # noqa: E402
@@ -99,8 +100,7 @@ PROMPT_POSITION = (1, 22)
 
 def notice_line(source: Path) -> str:
     """The notice as screens/notice.h puts it together, with the project's version."""
-    version = re.search(r"set\(VELDOR_VERSION ([0-9.]+)\)",
-                        (source / "cmake" / "version.cmake").read_text()).group(1)
+    version = project_version(source)
     header = (source / "screens" / "notice.h").read_text()
     pieces = re.search(r'kNoticeLine\[\]\s*=\s*([^;]*);', header).group(1)
     return "".join(version if piece == "VELDOR_VERSION" else piece.strip('"')

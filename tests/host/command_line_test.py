@@ -3,7 +3,6 @@ the keys and their escapes, and the errors that name the option."""
 
 import json
 import os
-import re
 import signal
 import subprocess
 import tempfile
@@ -11,6 +10,7 @@ import time
 import unittest
 
 import sim
+from project_version import project_version
 
 
 class Options(unittest.TestCase):
@@ -57,8 +57,7 @@ class Options(unittest.TestCase):
 
     def test_version(self):
         completed = subprocess.run([sim.SIM, "--version"], capture_output=True, text=True, timeout=30)
-        with open(os.path.join(sim.SOURCE, "cmake", "version.cmake")) as f:
-            version = re.search(r"set\(VELDOR_VERSION ([0-9.]+)\)", f.read()).group(1)
+        version = project_version(sim.SOURCE)
         self.assertEqual((completed.returncode, completed.stdout), (0, f"veldor-sim {version}\n"))
 
 
