@@ -807,7 +807,6 @@ def check_program_run(check, case, qemu, args, workdir):
         for column, row, text in case.parked or []:
             found = scenarios.text_at(shown, column, row, len(text))
             check.expect(found == text, f"({column}, {row}) shows {found!r}, expected {text!r}")
-        qemu.press_enter()
     final = simulate(args.veldor_sim, machine, case.tail, scenarios.ENTER if key_wait else b"",
                      workdir, "simulated")
     check.expect(final.status in ENDING_LINES, f"veldor-sim ended with {final.status}")
@@ -817,6 +816,15 @@ def check_program_run(check, case, qemu, args, workdir):
     if not case.parks and final.status in (EXIT_ALL_PARKED, EXIT_NOT_ALL_PARKED):
         line = NOTHING_ASKED
     expected, _ = with_ending_line(final.screen, line)
+    if key_wait:
+        # The key wait first empties the BIOS keyboard buffer, so an ENTER
+        # that comes after the last report is drawn but before that is
+        # dropped, as keys typed before the wait must be: it is pressed again,
+        # as a user would, until the run goes on.
+        for _ in range(ENTER_PRESSES):
+            qemu.press_enter()
+            if qemu.wait_for_screen(lambda s: s == expected, ENTER_SECONDS) == expected:
+                break
     shown = qemu.wait_for_screen(lambda s: s == expected)
     check.same_screen("the screen at the end, with the line below it", expected, shown)
     accesses = qemu.disk_accesses()
@@ -844,6 +852,11 @@ def check_floppy_reads(check, case, qemu, floppy):
         print(f"     {case.name}: {len(reads)} BIOS floppy reads for {len(sectors)} sectors")
         check.expect(len(reads) <= case.reads_at_most,
                      f"{len(reads)} BIOS floppy reads, at most {case.reads_at_most} expected: {reads}")
+
+
+# How often, and how many seconds apart, ENTER is pressed at a key wait.
+ENTER_PRESSES = 5
+ENTER_SECONDS = 3
 
 
 # When ENTER is pressed, in seconds after QEMU has started: the program
