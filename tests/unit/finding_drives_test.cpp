@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/runner.h"
+#include "support/run_outcome.h"
 #include "support/screen_text.h"
 
 namespace {
@@ -14,24 +15,12 @@ namespace {
 using Arguments = std::vector<std::string>;
 using Lines = std::vector<std::string>;
 
-struct Outcome {
-  RunResult result;
-  std::string printed;  // standard output, redirected
-  Lines trace;
-};
+using Outcome = RunOutcome;
 
 // Runs the program on `pc`, its standard output to a file unless its
 // results are to be read on the screen.
 Outcome finish(sim::Pc& pc, const Arguments& arguments, bool redirect = true) {
-  if (redirect) {
-    pc.redirect_output();
-  }
-  Outcome outcome;
-  outcome.result = run_program(pc, arguments);
-  pc.flush_status_reads();
-  outcome.printed = pc.redirected_text();
-  outcome.trace = pc.trace().lines();
-  return outcome;
+  return run_and_read(pc, arguments, redirect);
 }
 
 // The run with ENTER at its key wait, and the screen as that wait shows it.

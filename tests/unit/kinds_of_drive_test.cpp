@@ -7,32 +7,19 @@
 #include <vector>
 
 #include "host/runner.h"
+#include "support/run_outcome.h"
 #include "support/screen_text.h"
 
 namespace {
 
 using Arguments = std::vector<std::string>;
 
-struct Ran {
-  RunResult result;
-  std::string printed;
-  std::vector<std::string> trace;
-  std::vector<uint8_t> page;
-};
+using Ran = RunOutcome;
 
 Ran run(const sim::MachineConfig& machine, const Arguments& arguments, bool redirect = true) {
   sim::Pc pc(machine);
   pc.type("\r");
-  if (redirect) {
-    pc.redirect_output();
-  }
-  Ran outcome;
-  outcome.result = run_program(pc, arguments);
-  pc.flush_status_reads();
-  outcome.printed = pc.redirected_text();
-  outcome.trace = pc.trace().lines();
-  outcome.page = pc.screen().page();
-  return outcome;
+  return run_and_read(pc, arguments, redirect);
 }
 
 bool has_line(const Ran& outcome, const std::string& line) {
