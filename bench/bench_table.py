@@ -18,6 +18,7 @@ import shutil
 import subprocess
 import sys
 import time
+from markdown_table import print_table
 
 TWO_TO_THE_32 = 2 ** 32
 
@@ -133,12 +134,7 @@ def main():
         ("DOSBox, one run", dosbox_run(args)),
         ("QEMU, one run", qemu_run(args)),
     ]
-    width = max(len(name) for name, _ in rows)
-    figure_width = max(len(figure) for _, figure in rows)
-    print(f"| {'Measure'.ljust(width)} | {'Figure'.ljust(figure_width)} |")
-    print(f"|{'-' * (width + 2)}|{'-' * (figure_width + 2)}|")
-    for name, figure in rows:
-        print(f"| {name.ljust(width)} | {figure.ljust(figure_width)} |")
+    print_table("Measure", rows)
     print()
     print(f"Measured on: {machine()}; benchmarks single-threaded, median of 3.")
     return 0

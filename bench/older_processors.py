@@ -39,6 +39,7 @@ sys.path.insert(0, os.path.join(SOURCE_ROOT, "tests", "emu"))
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import emu  # noqa: E402
 from processor_clocks import TraceClocks, UNKNOWN_SHIFT_COUNT  # noqa: E402
+from markdown_table import print_table  # noqa: E402
 
 FOUR_DISKS = ["primary.master=disk:81", "primary.slave=disk:81",
               "secondary.master=disk:81", "secondary.slave=disk:81"]
@@ -206,12 +207,7 @@ def main():
             rows += side_by_side_rows(standin, new, program.read(), os.path.join(args.work, "qemu"))
     else:
         rows.append(("QEMU, old 386 build beside the new", "left out: the old build is not there"))
-    width = max(len(name) for name, _ in rows)
-    figure_width = max(len(figure) for _, figure in rows)
-    print(f"| {'Older processors'.ljust(width)} | {'Figure'.ljust(figure_width)} |")
-    print(f"|{'-' * (width + 2)}|{'-' * (figure_width + 2)}|")
-    for name, figure in rows:
-        print(f"| {name.ljust(width)} | {figure.ljust(figure_width)} |")
+    print_table("Older processors", rows)
     print()
     print("From QEMU's log of every instruction run in the program's segment and Intel's clock "
           "counts (the 8088: the larger of the execution clocks and 4 a byte fetched; the "
